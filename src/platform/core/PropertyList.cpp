@@ -1,0 +1,175 @@
+#include "PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct PlistFree {
+    void operator()(plist_t p) const
+    {
+        if (p)
+            plist_free(p);
+    }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+plist_t toNode(const Value& v, int* dropped)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        ++*dropped;
+        return nullptr;
+    case Value::Type::Bool:
+        return plist_new_bool(v.toBool() ? 1 : 0);
+    case Value::Type::Int: {
+        const int64_t i = v.toInt();
+        // libplist keeps integers as unsigned 64-bit: negative values go through the same bits.
+        return plist_new_uint(uint64_t(i));
+    }
+    case Value::Type::Double:
+        return plist_new_real(v.toDouble());
+    case Value::Type::String:
+        return plist_new_string(v.stringPtr()->toUtf8().constData());
+    case Value::Type::Dict: {
+        plist_t dict = plist_new_dict();
+        for (const auto& e : v.toDict().entries()) {
+            plist_t child = toNode(e.second, dropped);
+            if (child)
+                plist_dict_set_item(dict, e.first.toUtf8().constData(), child);
+        }
+        return dict;
+    }
+    case Value::Type::List: {
+        plist_t array = plist_new_array();
+        for (const auto& item : v.toList()) {
+            plist_t child = toNode(item, dropped);
+            if (child)
+                plist_array_append_item(array, child);
+        }
+        return array;
+    }
+    }
+    return nullptr;
+}
+
+Value fromNode(plist_t node, int depth)
+{
+    if (!node || depth > 256)
+        return Value();
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return Value(int64_t(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return Value(d);
+    }
+    case PLIST_STRING: {
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        Value out(QString::fromUtf8(s ? s : ""));
+        free(s);
+        return out;
+    }
+    case PLIST_KEY: {
+        char* s = nullptr;
+        plist_get_key_val(node, &s);
+        Value out(QString::fromUtf8(s ? s : ""));
+        free(s);
+        return out;
+    }
+    case PLIST_DATA: {
+        char* d = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(node, &d, &len);
+        Value out(QString::fromLatin1(QByteArray(d, qsizetype(len)).toBase64()));
+        free(d);
+        return out;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return Value(double(sec) + double(usec) / 1e6 + 978307200.0);
+    }
+    case PLIST_DICT: {
+        Dict dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t child = nullptr;
+            plist_dict_next_item(node, it, &key, &child);
+            if (!child) {
+                free(key);
+                break;
+            }
+            dict.insert(QString::fromUtf8(key ? key : ""), fromNode(child, depth + 1));
+            free(key);
+        }
+        free(it);
+        return dict;
+    }
+    case PLIST_ARRAY: {
+        List list;
+        const uint32_t n = plist_array_get_size(node);
+        list.reserve(int(n));
+        for (uint32_t i = 0; i < n; ++i)
+            list.append(fromNode(plist_array_get_item(node, i), depth + 1));
+        return list;
+    }
+    default:
+        return Value();
+    }
+}
+
+}  // namespace
+
+namespace PropertyList {
+
+QByteArray writeBinary(const Value& value, int* droppedNulls)
+{
+    int dropped = 0;
+    PlistPtr root(toNode(value, &dropped));
+    if (droppedNulls)
+        *droppedNulls = dropped;
+    if (!root)
+        return QByteArray();
+    char* bin = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(root.get(), &bin, &len);
+    QByteArray out(bin, qsizetype(len));
+    plist_to_bin_free(bin);
+    return out;
+}
+
+Value read(const QByteArray& bytes, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    if (bytes.isEmpty())
+        return Value();
+    plist_t node = nullptr;
+    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size())))
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &node);
+    else
+        plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &node);
+    PlistPtr root(node);
+    if (!root)
+        return Value();
+    if (ok)
+        *ok = true;
+    return fromNode(root.get(), 0);
+}
+
+}
