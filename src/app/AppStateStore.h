@@ -1,0 +1,64 @@
+// AppStateStore: the application state and the string table, kept as the
+// binary property lists "ZVCacheApp" and "ZVCacheDict" in the documents folder.
+//
+// The application delegate owns one and installs it (AppDelegate::install),
+// so that the models read their settings and texts from it.
+#pragma once
+
+#include "AppDelegate.h"
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class SettingsClassSide;
+
+class AppStateStore : public QObject, public AppDelegate {
+    Q_OBJECT
+public:
+    static constexpr QLatin1String stateFileName{"ZVCacheApp"};
+    static constexpr QLatin1String stringsFileName{"ZVCacheDict"};
+    static constexpr QLatin1String stringsResource{":/strings.txt"};
+
+    explicit AppStateStore(QObject* parent = nullptr);
+    ~AppStateStore() override;
+
+    // Not owned; nullptr restores the one that does nothing.
+    void setSettingsClassSide(SettingsClassSide* settings);
+
+    // Writes the state file, then the string table, each on its own: a failed
+    // write of one still writes the other. Nulls are left out (and logged).
+    // False, with a logged line, when either was not written; the old file then stays.
+    bool storeAppData() override;
+
+    // At launch, before anything reads the state: the state file, then the
+    // settings announcement and defaults, then the cached string table (read
+    // only when the state file was). A missing or damaged state file is
+    // logged and leaves only the defaults. True when the state file was read.
+    bool reloadAppData();
+
+    // The English texts of the strings file, each replacing a cached one.
+    void parseTXT2GlobalDict4CurrentLanguage(const QString& stringsFile = stringsResource);
+
+    // An atomic write into the documents folder; false (logged) on failure.
+    bool writeApplicationData(const QByteArray& data, const QString& fileName) const;
+    // The file's contents from the documents folder; none when it cannot be read.
+    std::optional<QByteArray> applicationDataFromFile(const QString& fileName) const;
+
+Q_SIGNALS:
+    // The string table took texts from the server (the Now Playing screen re-reads its texts).
+    void stringTableChanged();
+
+protected:
+    void stringsChanged() override;
+
+private:
+    bool storeDictionary(const Dict& dictionary, const QString& fileName) const;
+    // The dictionary in the file, or none (logged) when it is missing or damaged.
+    Dict readDictionary(const QString& fileName) const;
+
+    SettingsClassSide* settings_;
+};
