@@ -11,6 +11,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never touch the desktop's secret service.
+    if (qEnvironmentVariableIsEmpty("KALVEX_CREDENTIALS"))
+        qputenv("KALVEX_CREDENTIALS", "memory");
     QApplication app(argc, argv);
     QTemporaryDir home;
     Paths::setRoot(home.path());

@@ -3,6 +3,7 @@
 
 #include "Value.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,8 @@ struct Notification {
     QString name;
     QObject* object = nullptr;  // the sender, or none
     Dict userInfo;
+    // Objects carried with the user information ("oldServer", "newServer"), by key.
+    QHash<QString, QPointer<QObject>> objects = {};
 };
 
 class NotificationCenter {

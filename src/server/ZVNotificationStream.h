@@ -1,0 +1,154 @@
+// ZVNotificationStream: a server's long-lived Cometd streaming connection.
+// On one hand-built HTTP/1.1 connection it performs the handshake, opens the
+// streaming connect and subscribes to everything addressed to its client id;
+// every message the server pushes is handed to the channel notifiers
+// registered for it (a reply to a request once, a subscription's pushes
+// until the notifier is removed).
+#pragma once
+
+#include "ByteStream.h"
+#include "CredentialStore.h"
+#include "ServerRequests.h"
+#include "StreamParser.h"
+#include "Value.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ZVServer;
+
+class ZVNotificationStream final : public QObject, private StreamParser::Sink {
+    Q_OBJECT
+public:
+    // Connection states (sState); 4 and 6 are not used.
+    enum : int {
+        NotStarted = 0,
+        WaitingToReconnect = 1,
+        Opened = 2,
+        HandshakeAccepted = 3,
+        Subscribed = 5,
+        Closed = 7,
+        HandshakeWritten = 8,
+    };
+
+    static constexpr qint64 kReadSlice = 4096;
+    static constexpr double kOpenTimeout = 5.0;
+    static constexpr double kCredentialRetry = 5.0;
+    static constexpr double kHeartbeatInterval = 120.0;
+
+    // Opens the connection at once.
+    explicit ZVNotificationStream(ZVServer* server);
+    ~ZVNotificationStream() override;
+
+    // Opens, or tears down and reopens. onlyIfStale: only when no open or read
+    // event came since the last heartbeat and the application is awake.
+    void createStream(bool onlyIfStale = false);
+    // Closes for good (state 7); cancelDelayed also drops pending reconnects.
+    void disconnect(bool cancelDelayed);
+    bool isConnected() const;
+    int sState() const { return sState_; }
+    // Arms a reconnect as the server's advice says; doReconnect() performs it.
+    void reconnect();
+    void doReconnect();
+    void retryReconnect();
+
+    // Registers a notifier: a message on the channel whose id is cmdID (0: any)
+    // reaches the action. Nothing without a target or action.
+    void addNotifierChannel(const QString& channel, int cmdID, QObject* target, const MessageAction& action);
+    void removeNotifiersForID(int cmdID);
+    // Every notifier of the target; of that channel only when one is given.
+    void removeNotifiersForTarget(const QObject* target, const QString& channel = QString());
+    int notifierCount() const { return int(notifiers_.size()); }
+
+    QString clientID() const { return clientID_; }
+    void setClientID(const QString& id) { clientID_ = id; }
+    Dict advice() const { return advice_; }
+    void setAdvice(const Dict& advice) { advice_ = advice; }
+    QByteArray dataWaiting() const { return dataWaiting_; }
+    void setDataWaiting(const QByteArray& bytes) { dataWaiting_ = bytes; }
+    std::optional<Credential> credentials() const { return credentials_; }
+    void setCredentials(const std::optional<Credential>& c) { credentials_ = c; }
+    QString realm() const { return realm_; }
+    void setRealm(const QString& realm) { realm_ = realm; }
+    QString requestChannel() const { return requestChannel_; }
+    quint64 bytesRead() const { return bytesRead_; }
+    ZVServer* server() const { return server_; }
+
+    // Queues the message and writes the queue as one POST when the connection takes it.
+    void writeToStream(const Dict& message = Dict::null());
+    // The HTTP request that carries a JSON body to "/cometd".
+    QByteArray makeRequestFromJSONString(const QByteArray& json);
+    // Hands one pushed message to its notifiers.
+    void processJSONDictionary(const Dict& message);
+    // Reports the handheld's own hardware address to the application.
+    void findMyMac();
+    // The stale-connection check; nothing starts it.
+    void _heartbeat();
+
+    // The realm of a "WWW-Authenticate" field; empty for none.
+    static QString realmFromChallenge(const QString& field);
+
+Q_SIGNALS:
+    void stateChanged(int state);
+
+private:
+    struct Notifier {
+        QString channel;
+        int cmdID = 0;
+        QPointer<QObject> target;
+        const QObject* targetKey = nullptr;
+        QString actionName;
+        std::shared_ptr<std::function<void(const Dict&)>> perform;
+        quint64 serial = 0;
+    };
+
+    void setState(int state);
+    void handleEvent(ByteStream& stream, ByteStream::Side side, ByteStream::Event event);
+    void readAvailable(ByteStream& stream);
+    void writeHandshake();
+    void tearDownConnection();
+    void processData();
+    bool handleConnectionError(const Dict& message);
+    void processHandshake(const Dict& message);
+    void processSubscription(const Dict& message);
+    void handleChallenge(const HttpResponseHeader& header);
+    void findCredentials();
+    void retryHandshakeLater(const Dict& replyAdvice);
+    ProtectionSpace protectionSpace(const QString& realm) const;
+
+    // StreamParser::Sink
+    StreamParser::Verdict replyHeader(const HttpResponseHeader& header) override;
+    void message(const Dict& message) override;
+    void replyFinished() override;
+
+    ZVServer* server_;  // the owner
+    std::unique_ptr<ByteStream, void (*)(ByteStream*)> stream_;
+    StreamParser parser_;
+    quint64 bytesRead_ = 0;
+    int sState_ = NotStarted;
+    QString clientID_;
+    Dict advice_ = Dict::null();
+    List requestsWaiting_;
+    QByteArray dataWaiting_;
+    QString requestChannel_ = QStringLiteral("/slim/request");
+
+    std::vector<Notifier> notifiers_;
+    int dispatchDepth_ = 0;  // blockNotifiers
+    std::vector<Notifier> notifiersWaiting_;
+    std::vector<quint64> removeNotifiersWaiting_;
+    quint64 nextSerial_ = 0;
+
+    bool authentication_ = false;  // a challenge came with the last reply
+    std::optional<Credential> credentials_;
+    std::optional<Credential> sentCredential_;
+    std::optional<Credential> rejectedCredential_;
+    QString realm_;
+    bool cancel_ = false;
+    bool heartbeatFlag_ = false;
+};

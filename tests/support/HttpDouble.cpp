@@ -1,0 +1,308 @@
+#include "HttpDouble.h"
+
+#include "Json.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return QByteArray();
+}
+
+Value RecordedRequest::json() const { return Json::read(body); }
+
+// --- Connection ---------------------------------------------------------------------------
+
+HttpDoubleConnection::HttpDoubleConnection(HttpDouble& owner, QTcpSocket* socket, quint64 id)
+    : QObject(&owner), owner_(owner), socket_(socket), id_(id)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpDoubleConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { owner_.forget(this); });
+}
+
+HttpDoubleConnection::~HttpDoubleConnection()
+{
+    if (socket_)
+        socket_->disconnect(this);
+}
+
+bool HttpDoubleConnection::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+
+void HttpDoubleConnection::onReadyRead()
+{
+    if (!socket_)
+        return;
+    in_ += socket_->readAll();
+    for (;;) {
+        const qsizetype end = in_.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        RecordedRequest r;
+        r.connection = id_;
+        const QList<QByteArray> lines = in_.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 3) {
+            reply(400, "bad request line", {}, "text/plain");
+            closeWhenWritten();
+            in_.clear();
+            return;
+        }
+        r.method = requestLine[0];
+        r.target = requestLine[1];
+        r.path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        const qint64 length = r.header("Content-Length").toLongLong();
+        if (in_.size() < end + 4 + length)
+            return;
+        r.body = in_.mid(end + 4, length);
+        r.raw = in_.left(end + 4 + length);
+        in_.remove(0, end + 4 + length);
+        owner_.handle(*this, r);
+        if (!socket_)
+            return;
+    }
+}
+
+QByteArray HttpDoubleConnection::replyHeader(int status, const HeaderList& fields) const
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "Server: " + owner_.serverHeader() + "\r\n";
+    out += "Cache-Control: no-cache\r\nPragma: no-cache\r\n";
+    for (const auto& f : fields)
+        out += f.first + ": " + f.second + "\r\n";
+    out += "Expires: -1\r\nX-Time-To-Serve: 0.000547885894775391\r\n\r\n";
+    return out;
+}
+
+void HttpDoubleConnection::reply(int status, const QByteArray& body, const HeaderList& extra, const QByteArray& contentType)
+{
+    HeaderList fields{{"Content-Length", QByteArray::number(body.size())}, {"Content-Type", contentType}};
+    fields += extra;
+    write(replyHeader(status, fields) + body);
+}
+
+void HttpDoubleConnection::beginChunked(int status, const HeaderList& extra)
+{
+    HeaderList fields{{"Transfer-Encoding", "chunked"}, {"Content-Type", "application/json"}};
+    fields += extra;
+    write(replyHeader(status, fields));
+}
+
+QByteArray HttpDoubleConnection::chunk(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16).toUpper() + "\r\n" + data + "\r\n";
+}
+
+void HttpDoubleConnection::writeChunk(const QByteArray& data) { write(chunk(data)); }
+
+void HttpDoubleConnection::endChunked() { write("0\r\n\r\n"); }
+
+void HttpDoubleConnection::write(const QByteArray& bytes)
+{
+    const QList<int> cuts = owner_.takeCuts(bytes);
+    const quint64 start = handed_ + quint64(out_.size());
+    for (const int c : cuts)
+        cuts_.append(start + quint64(c));
+    out_ += bytes;
+    pump();
+}
+
+void HttpDoubleConnection::pump()
+{
+    if (!socket_)
+        return;
+    while (!holding_) {
+        qint64 n = out_.size();
+        if (!cuts_.isEmpty())
+            n = std::min<qint64>(n, qint64(cuts_.first() - handed_));
+        if (n > 0) {
+            socket_->write(out_.constData(), n);
+            socket_->flush();
+            out_.remove(0, n);
+            handed_ += quint64(n);
+        }
+        if (!cuts_.isEmpty() && handed_ >= cuts_.first()) {
+            cuts_.removeFirst();
+            holding_ = true;
+            break;
+        }
+        if (out_.isEmpty())
+            break;
+    }
+    if (!holding_ && out_.isEmpty() && closeWhenWritten_)
+        socket_->disconnectFromHost();
+}
+
+void HttpDoubleConnection::release()
+{
+    holding_ = false;
+    pump();
+}
+
+void HttpDoubleConnection::closeWhenWritten()
+{
+    closeWhenWritten_ = true;
+    pump();
+}
+
+void HttpDoubleConnection::abort()
+{
+    if (socket_)
+        socket_->abort();
+}
+
+// --- Server -------------------------------------------------------------------------------
+
+HttpDouble::HttpDouble(quint16 port, QObject* parent) : QObject(parent), wantedPort_(port), server_(new QTcpServer(this))
+{
+    connect(server_, &QTcpServer::newConnection, this, &HttpDouble::accept);
+}
+
+HttpDouble::~HttpDouble()
+{
+    for (const auto& c : connections_) {
+        if (c)
+            c->abort();
+    }
+}
+
+bool HttpDouble::listen() { return server_->isListening() || server_->listen(QHostAddress::LocalHost, wantedPort_); }
+
+quint16 HttpDouble::port() const { return server_->serverPort(); }
+
+QString HttpDouble::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+
+void HttpDouble::route(const QByteArray& path, Handler handler) { routes_[path] = std::move(handler); }
+
+void HttpDouble::requireBasicAuth(const QString& user, const QString& password, const QByteArray& challenge)
+{
+    auth_ = Auth{"Basic " + (user.toUtf8() + ':' + password.toUtf8()).toBase64(), challenge};
+}
+
+void HttpDouble::accept()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        auto* c = new HttpDoubleConnection(*this, socket, ++nextId_);
+        connections_.append(c);
+    }
+}
+
+void HttpDouble::handle(HttpDoubleConnection& connection, const RecordedRequest& request)
+{
+    requests_.append(request);
+    Q_EMIT requestReceived(request);
+    if (auth_ && request.header("Authorization") != auth_->expected) {
+        ++challenges_;
+        HeaderList extra;
+        if (!auth_->challenge.isNull())
+            extra.append({"WWW-Authenticate", auth_->challenge});
+        connection.reply(401, "<html><body>401 Authorization Required</body></html>", extra, "text/html");
+        return;
+    }
+    const auto it = routes_.find(request.path);
+    if (it == routes_.end()) {
+        connection.reply(404, "<html><body>404 Not Found</body></html>", {}, "text/html");
+        return;
+    }
+    it->second(connection, request);
+}
+
+QList<int> HttpDouble::takeCuts(const QByteArray& bytes)
+{
+    QList<int> cuts = pendingCuts_;
+    pendingCuts_.clear();
+    if (cutAfterHeader_) {
+        cutAfterHeader_ = false;
+        const int header = int(bytes.indexOf("\r\n\r\n")) + 4;
+        for (int& c : cuts)
+            c += header;
+        cuts.prepend(header);
+    }
+    return cuts;
+}
+
+void HttpDouble::forget(HttpDoubleConnection* connection)
+{
+    connections_.removeAll(connection);
+    connection->deleteLater();
+}
+
+int HttpDouble::holdingConnections() const
+{
+    int n = 0;
+    for (const auto& c : connections_)
+        n += c && c->isHolding() ? 1 : 0;
+    return n;
+}
+
+bool HttpDouble::releaseHeld()
+{
+    for (const auto& c : connections_) {
+        if (c && c->isHolding()) {
+            c->release();
+            return true;
+        }
+    }
+    return false;
+}
+
+void HttpDouble::dropConnections()
+{
+    const auto all = connections_;
+    for (const auto& c : all) {
+        if (c)
+            c->abort();
+    }
+}
+
+int HttpDouble::openConnections() const
+{
+    int n = 0;
+    for (const auto& c : connections_)
+        n += c && c->isOpen() ? 1 : 0;
+    return n;
+}
+
+QList<RecordedRequest> HttpDouble::requests(const QByteArray& path) const
+{
+    QList<RecordedRequest> out;
+    for (const auto& r : requests_) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
