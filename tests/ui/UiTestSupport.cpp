@@ -1,0 +1,93 @@
+#include "UiTestSupport.h"
+
+#include "Screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace ui_test {
+
+QString savePng(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(KALVEX_TEST_OUTPUT "/ui");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (auto* v = qobject_cast<View*>(widget))
+        v->layoutIfNeeded();
+    widget->grab().save(path);
+    return path;
+}
+
+QPoint Finger::windowPixel(const View* view, const Point& point) const
+{
+    const QPointF global = view->globalPixelsFromPoint(point);
+    return window_->mapFromGlobal(global).toPoint();
+}
+
+void Finger::press(const View* view, const Point& point)
+{
+    last_ = windowPixel(view, point);
+    QTest::mousePress(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, last_);
+}
+
+void Finger::moveTo(const View* view, const Point& point)
+{
+    last_ = windowPixel(view, point);
+    QTest::mouseMove(window_->windowHandle(), last_);
+}
+
+void Finger::release(const View* view, const Point& point)
+{
+    last_ = windowPixel(view, point);
+    QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, last_);
+}
+
+void Finger::release() { QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, last_); }
+
+void Finger::tap(const View* view, const Point& point)
+{
+    press(view, point);
+    release(view, point);
+}
+
+void Finger::tap(const View* view) { tap(view, view->bounds().center()); }
+
+void Finger::drag(const View* view, const Point& from, const Point& to, int steps)
+{
+    press(view, from);
+    for (int i = 1; i <= steps; ++i)
+        moveTo(view, from + (to - from) * (qreal(i) / steps));
+    release(view, to);
+}
+
+void UiTest::SetUp()
+{
+    clock_ = &Scheduler::useManualClock();
+    Animation::setInstant(true);
+    Screen::setIdiom(Screen::Idiom::Phone);
+    window_ = std::make_unique<Window>();
+    window_->makeKeyAndVisible();
+    finger_ = std::make_unique<Finger>(window_.get());
+    settle();
+}
+
+void UiTest::TearDown()
+{
+    finger_.reset();
+    window_.reset();
+    settle();
+    Animation::setInstant(false);
+    Scheduler::useSystemClock();
+}
+
+void UiTest::settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    if (window_)
+        window_->layoutIfNeeded();
+}
+
+}
