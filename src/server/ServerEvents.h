@@ -18,6 +18,9 @@ enum : uint32_t {
     ServerStreamConnected = 16384,
 };
 
+inline constexpr uint32_t all[] = {PlayersCheckNumber, CurrentServerChanged, ServerAdded,   ServerRemoved,
+                                   ServerInvalidCache, ServerNameChanged,    ErrorState,    ServerStreamConnected};
+
 // "ZorvoServersServerAdded" and the like; empty for a word that is no single event bit.
 QString notificationName(uint32_t bit);
 }

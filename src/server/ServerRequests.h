@@ -1,7 +1,7 @@
 // ServerRequests: the road from a server's request operations to the wire:
 // Cometd request messages (request, subscribe, unsubscribe) and JSON-RPC
-// commands. The request classes install the real road; until they do, a
-// request is logged and answers -1.
+// commands. The request classes' road (ZVRequestRoad) serves whenever no
+// other is installed; tests may install one that records instead.
 #pragma once
 
 #include "Value.h"

@@ -360,17 +360,17 @@ void ZVNotificationStream::processJSONDictionary(const Dict& message)
 
 // --- Notifiers ---------------------------------------------------------------------------
 
-void ZVNotificationStream::addNotifierChannel(const QString& channel, int cmdID, QObject* target, const MessageAction& action)
+bool ZVNotificationStream::addNotifierChannel(const QString& channel, int cmdID, QObject* target, const MessageAction& action)
 {
     if (!target || !action.isSet())
-        return;
+        return false;
     if (cmdID == 0) {
         const auto same = [&](const Notifier& n) {
             return n.cmdID == 0 && n.target && n.targetKey == target && n.channel == channel && n.actionName == action.name;
         };
         if (std::any_of(notifiers_.begin(), notifiers_.end(), same) ||
             std::any_of(notifiersWaiting_.begin(), notifiersWaiting_.end(), same))
-            return;
+            return false;
     }
     Notifier n;
     n.channel = channel;
@@ -384,6 +384,26 @@ void ZVNotificationStream::addNotifierChannel(const QString& channel, int cmdID,
         notifiersWaiting_.push_back(std::move(n));
     else
         notifiers_.push_back(std::move(n));
+    return true;
+}
+
+void ZVNotificationStream::removeNotifier(const QString& channel, int cmdID, const QObject* target, const QString& actionName)
+{
+    const auto exact = [&](const Notifier& n) {
+        return n.targetKey == target && n.cmdID == cmdID && n.channel == channel && n.actionName == actionName;
+    };
+    const auto waiting = std::find_if(notifiersWaiting_.begin(), notifiersWaiting_.end(), exact);
+    if (waiting != notifiersWaiting_.end()) {
+        notifiersWaiting_.erase(waiting);
+        return;
+    }
+    const auto it = std::find_if(notifiers_.begin(), notifiers_.end(), exact);
+    if (it == notifiers_.end())
+        return;
+    if (dispatchDepth_ > 0)
+        removeNotifiersWaiting_.push_back(it->serial);
+    else
+        notifiers_.erase(it);
 }
 
 void ZVNotificationStream::removeNotifiersForID(int cmdID)

@@ -59,9 +59,12 @@ public:
     void retryReconnect();
 
     // Registers a notifier: a message on the channel whose id is cmdID (0: any)
-    // reaches the action. Nothing without a target or action.
-    void addNotifierChannel(const QString& channel, int cmdID, QObject* target, const MessageAction& action);
+    // reaches the action. Nothing without a target or action, nor for a
+    // duplicate with id 0; answers whether it registered one.
+    bool addNotifierChannel(const QString& channel, int cmdID, QObject* target, const MessageAction& action);
     void removeNotifiersForID(int cmdID);
+    // The first notifier registered exactly so (channel, id, target, action name).
+    void removeNotifier(const QString& channel, int cmdID, const QObject* target, const QString& actionName);
     // Every notifier of the target; of that channel only when one is given.
     void removeNotifiersForTarget(const QObject* target, const QString& channel = QString());
     int notifierCount() const { return int(notifiers_.size()); }

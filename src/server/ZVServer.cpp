@@ -11,6 +11,9 @@
 #include "Scheduler.h"
 #include "ServerEvents.h"
 #include "ZVNotificationStream.h"
+#include "ZVPlayer.h"
+#include "ZVSyncedPlaylist.h"
+#include "ZVRequestRoad.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -28,7 +31,6 @@ struct Registry {
     LocalPlayerAccess* localPlayer = nullptr;
     bool wantsLocalPlayer = false;
     std::function<QObject*(ZVServer*)> configMenuFactory;
-    bool loggedNoRequests = false;
 };
 
 Registry& registry()
@@ -468,15 +470,8 @@ void ZVServer::setNotificationStream(std::unique_ptr<ZVNotificationStream> strea
 // --- Requests -----------------------------------------------------------------------------
 
 namespace {
-ServerRequests* roadOrLog()
-{
-    Registry& reg = registry();
-    if (!reg.requests && !reg.loggedNoRequests) {
-        reg.loggedNoRequests = true;
-        Log::line(QStringLiteral("No request transport installed: requests are not sent"));
-    }
-    return reg.requests;
-}
+// The installed road, else the request classes' own: requests always reach the wire.
+ServerRequests* roadOrLog() { return ZVServer::requests(); }
 }
 
 int ZVServer::requestCometCMD(const Value& fragment, ZVPlayer* player, QObject* target, const MessageAction& action,
@@ -694,38 +689,6 @@ void ZVServer::updateServerCometCallback(const Dict& message)
     updateServerCallback(dictionaryForKey(message, QStringLiteral("data")));
 }
 
-// --- Server events ---------------------------------------------------------------------------
-
-void ZVServer::launchNotifications(uint32_t mask)
-{
-    static constexpr uint32_t order[] = {ServerEvent::ServerAdded,         ServerEvent::ServerRemoved,
-                                         ServerEvent::ServerInvalidCache,  ServerEvent::ServerNameChanged,
-                                         ServerEvent::ServerStreamConnected, ServerEvent::PlayersCheckNumber};
-    for (const uint32_t bit : order) {
-        if (mask & bit)
-            NotificationCenter::defaultCenter().post(ServerEvent::notificationName(bit), this);
-    }
-}
-
-void ZVServer::launchNotifications(uint32_t mask, ZVServer* oldServer, ZVServer* newServer)
-{
-    if (!(mask & ServerEvent::CurrentServerChanged))
-        return;
-    Notification n;
-    n.name = ServerEvent::notificationName(ServerEvent::CurrentServerChanged);
-    n.object = oldServer;
-    n.userInfo = Dict();
-    // The entries end at the first one missing: no old server, no entries at all.
-    if (oldServer) {
-        n.objects.insert(QStringLiteral("oldServer"), oldServer);
-        if (newServer) {
-            n.objects.insert(QStringLiteral("newServer"), newServer);
-            n.userInfo.insert(QStringLiteral("notificationName"), n.name);
-        }
-    }
-    NotificationCenter::defaultCenter().post(n);
-}
-
 // --- Present, though nothing calls them ------------------------------------------------------
 
 List ZVServer::serversInfo()
@@ -767,19 +730,25 @@ Value ZVServer::getServerDataForServer(const ZVServer* server, const QString& ke
 // --- Hooks -----------------------------------------------------------------------------------
 
 void ZVServer::setRequests(ServerRequests* requests) { registry().requests = requests; }
-ServerRequests* ZVServer::requests() { return registry().requests; }
+ServerRequests* ZVServer::requests()
+{
+    ServerRequests* installed = registry().requests;
+    return installed ? installed : &ZVRequestRoad::shared();
+}
 void ZVServer::setPlayerModel(PlayerModel model) { registry().players = std::move(model); }
 
 QList<ZVPlayer*> ZVServer::playersForServer(const ZVServer* server)
 {
     const auto& fn = registry().players.playersForServer;
-    return fn ? fn(server) : QList<ZVPlayer*>();
+    return fn ? fn(server) : ZVPlayer::playersForServer(server);
 }
 
 QString ZVServer::playerID(const ZVPlayer* player)
 {
     const auto& fn = registry().players.playerID;
-    return fn && player ? fn(player) : QString();
+    if (!player)
+        return QString();
+    return fn ? fn(player) : player->playerID();
 }
 
 void ZVServer::setLocalPlayer(LocalPlayerAccess* player) { registry().localPlayer = player; }
@@ -800,6 +769,9 @@ void ZVServer::setConfigMenuFactory(std::function<QObject*(ZVServer*)> factory) 
 
 void ZVServer::resetForTests()
 {
+    // The players and their groups go first: they still talk to their servers' streams.
+    ZVSyncedPlaylist::resetForTests();
+    ZVPlayer::resetForTests();
     Registry& reg = registry();
     reg.current = nullptr;
     const QList<ZVServer*> servers = reg.servers;
@@ -810,5 +782,6 @@ void ZVServer::resetForTests()
     reg.localPlayer = nullptr;
     reg.wantsLocalPlayer = false;
     reg.configMenuFactory = nullptr;
-    reg.loggedNoRequests = false;
+    setErrorState(0);
+    ownPlayerMissingSince_.reset();
 }

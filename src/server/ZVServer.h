@@ -7,12 +7,15 @@
 #pragma once
 
 #include "CredentialStore.h"
+#include "ServerAnnounce.h"
 #include "ServerRequests.h"
 #include "Value.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -20,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class ZVNotificationStream;
 class ZVPlayer;
@@ -56,6 +60,7 @@ class ZVServer : public QObject {
     Q_OBJECT
 public:
     static constexpr int32_t kCapable = 2147483647;
+    static constexpr uint32_t kAllCaches = 2147483647;
 
     // --- Construction and lookup -------------------------------------------------
 
@@ -161,9 +166,43 @@ public:
     virtual QObject* otherConfigMenu() { return activeConfigMenu(); }
     virtual void signParams(const Dict& /*params*/) const {}
     virtual void initAudioStream() {}
-    // The server status (filled in with the status handling).
-    virtual void updateServerCallback(const Dict& /*status*/) {}
+    // --- Server status and capabilities ------------------------------------------
+
+    // One server status ("serverstatus" data); a null one does nothing.
+    virtual void updateServerCallback(const Dict& status);
+    // A pushed message: its "data" to updateServerCallback.
     void updateServerCometCallback(const Dict& message);
+    // Asks the server once for its status.
+    void requestStatusUpdate();
+    // The fetches of each new connection: the string-table texts, the global-search query.
+    void updateServer();
+    // The answer to a "can" query.
+    void canCometCallback(const Dict& message);
+    // Compares the stored figures of the last validation with this server's.
+    void validateCache();
+    void flushCache();                // every cache invalid
+    void flushCache(uint32_t bits);   // exactly these caches invalid
+    void triggerFullRescan();         // current server only
+    bool doingFullRescan() const { return doingFullRescan_; }
+    // The server's articles, else those stored from an earlier status.
+    QStringList ignoredarticles() const;
+    // Whether this server took over as current server.
+    bool switchServerIfNeeded(ZVPlayer* firstPlayer);
+    bool canMute() const { return canContextMenu(); }
+    bool canGlobalsearch() const { return capabilities_.canGlobalsearch; }
+    static constexpr double kOwnPlayerGrace = 30.0;  // the own player's absence before it is dropped
+    static constexpr double kSwitchRecheck = 20.0;
+
+    // --- Connection error state -------------------------------------------------------
+
+    static int errorState();
+    // Stores the state when it differs; posts nothing.
+    static void setErrorState(int state);
+    // The message of a state; null for one without message.
+    static QString errorMessage(int state);
+    static QString currentError() { return errorMessage(errorState()); }
+    // Recomputes the state from the reachability of the current server and the network.
+    static void evaluateConnectionError();
 
     // --- Server events ------------------------------------------------------------
 
@@ -171,6 +210,19 @@ public:
     void launchNotifications(uint32_t mask);
     // 256 with the old server as object and "oldServer"/"newServer"; then 8192.
     static void launchNotifications(uint32_t mask, ZVServer* oldServer, ZVServer* newServer);
+    // The target hears the notification of every bit set, from any server;
+    // registering a bit twice registers it twice.
+    template <class T>
+    static void registerServerNotifier(T* target, uint32_t events)
+    {
+        static_assert(std::is_base_of_v<QObject, T> && std::is_base_of_v<ServerAnnounce, T>,
+                      "a server notifier target is a QObject that implements ServerAnnounce");
+        registerServerAnnounce(target, target, events);
+    }
+    // Every observation of the target, server events or not.
+    static void unregisterNotifiersForTarget(const QObject* target);
+    // Posts the notification named by the dictionary's "notificationName", with it as user information.
+    void _launchNotificationsDelayed(const Dict& info);
 
     // --- Present, though nothing in the system calls them ------------------------
 
@@ -213,10 +265,12 @@ public:
 
     // --- Hooks of what later parts of the model provide ----------------------------
 
-    // The road to the wire (not owned; none: requests answer -1).
+    // The road to the wire (not owned). None installed: the request classes'
+    // own road (ZVRequestRoad), so requests reach the wire without set-up.
     static void setRequests(ServerRequests* requests);
     static ServerRequests* requests();
-    // What the server list asks of the player model.
+    // What the server list asks of the player model: ZVPlayer's own class
+    // operations unless a test installs stand-ins.
     struct PlayerModel {
         std::function<QList<ZVPlayer*>(const ZVServer* server)> playersForServer;
         std::function<QString(const ZVPlayer* player)> playerID;
@@ -247,6 +301,11 @@ protected:
 private:
     void lookUpIP();
     void lookUpMAC();
+    static void registerServerAnnounce(QObject* target, ServerAnnounce* announce, uint32_t events);
+    void copyFigures(const Dict& status);
+    void dropGonePlayers(const QList<QPointer<ZVPlayer>>& gone, bool current);
+    void applyVersion(const Dict& status);
+    void requestStatusUpdateSoon();
 
     QUrl baseURL_;
     QUrl url_;
@@ -275,4 +334,10 @@ private:
     bool useLossless_ = false;
     bool hasSubscription_ = false;
     bool seenBefore_ = false;
+    std::optional<QStringList> ignoredarticles_;
+    bool doingFullRescan_ = false;
+    QHash<QString, QString> canQueries_;  // request id text -> query text
+    std::optional<double> lastStatusRefresh_;  // the last status asked for by a status
+    // When the own player was first found missing from the current server's status.
+    static inline std::optional<double> ownPlayerMissingSince_;
 };

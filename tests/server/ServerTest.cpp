@@ -241,8 +241,10 @@ TEST_F(ServerTest, RequestsAreRefusedUntilTheStreamIsSubscribed)
     server_->requestCMD(List{"rescan"}, nullptr, &target, {}, {});
     EXPECT_EQ(requests_.jsonrpc.last().fragment, Value(List{"rescan"}));
 
+    // With no road installed the request classes' own road sends it.
     ZVServer::setRequests(nullptr);
-    EXPECT_EQ(server_->requestCometCMD(List{"play"}, nullptr, &target, action, {}, {}), -1);
+    EXPECT_GT(server_->requestCometCMD(List{"play"}, nullptr, &target, action, {}, {}), id);
+    EXPECT_TRUE(waitFor([&] { return !double_.cometd().messages("/slim/request").isEmpty(); }));
 }
 
 TEST_F(ServerTest, RequestIdsCountPerServer)

@@ -2,6 +2,7 @@
 
 #include "Captures.h"
 #include "Json.h"
+#include "ServerStatusData.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -78,19 +79,56 @@ void CometdDouble::handlePost(HttpDoubleConnection& connection, const RecordedRe
         else
             replies.append(Dict{{kChannel, channel}, {kSuccessful, false}, {QStringLiteral("error"), QStringLiteral("unknown channel")}});
     }
+    if (!later.isEmpty() && resultTiming_ == ResultTiming::BeforeAck)
+        pushMessages(later);
     if (streaming) {
         stream_ = &connection;
         ++streams_;
         connection.beginChunked();
         if (!stallStreams_)
             connection.writeChunk(Json::write(replies));
+    } else if (holdAcknowledgements_ && !later.isEmpty()) {
+        heldAcks_.append({&connection, Json::write(replies)});
     } else {
         connection.reply(200, Json::write(replies));
     }
-    if (!later.isEmpty()) {
+    if (later.isEmpty())
+        return;
+    if (resultTiming_ == ResultTiming::Held) {
+        for (const Value& m : later)
+            heldResults_.append(m);
+    } else if (resultTiming_ == ResultTiming::AfterAck) {
         // The results come on the stream, after the acknowledgement.
         QTimer::singleShot(0, this, [this, later] { pushMessages(later); });
     }
+}
+
+int CometdDouble::releaseHeldResults()
+{
+    const List held = std::exchange(heldResults_, List());
+    if (held.isEmpty())
+        return 0;
+    return pushMessages(held) ? held.size() : 0;
+}
+
+int CometdDouble::releaseAcknowledgements()
+{
+    int n = 0;
+    for (const HeldAck& a : std::exchange(heldAcks_, {})) {
+        if (a.connection && a.connection->isOpen()) {
+            a.connection->reply(200, a.body);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CometdDouble::pushAllSubscriptions()
+{
+    int n = 0;
+    for (auto it = subscriptions_.constBegin(); it != subscriptions_.constEnd(); ++it)
+        n += pushSubscription(it.key()) ? 1 : 0;
+    return n;
 }
 
 Dict CometdDouble::handshake(const Dict& message)
@@ -173,12 +211,13 @@ Dict CometdDouble::slim(const Dict& message, List& later)
     const List words = request.isNull() ? List() : request.at(1).toList();
     const QString command = words.isNull() ? QString() : words.at(0).toString();
     const QString response = data.isNull() ? QString() : data.value(QStringLiteral("response")).toString();
+    const QString player = request.isNull() ? QString() : request.at(0).toString();
     const Dict ack{{kClientId, client}, {kId, id}, {kChannel, channel}, {kSuccessful, true}};
     if (channel == QLatin1String("/slim/unsubscribe")) {
-        subscriptions_.remove(command);
+        subscriptions_.remove(subscriptionKey(command, player));
         return ack;
     }
-    const Value reply = replyFor(command);
+    const Value reply = replyFor(words, player);
     if (reply.isNull()) {
         return Dict{{kChannel, channel}, {kSuccessful, false},
                     {QStringLiteral("error"), QStringLiteral("invalid request: Unknown in dispatch table")}, {kId, id}};
@@ -188,18 +227,27 @@ Dict CometdDouble::slim(const Dict& message, List& later)
     later.append(Dict{{kId, idText}, {QStringLiteral("data"), reply}, {QStringLiteral("ext"), Dict{{QStringLiteral("priority"), QString()}}},
                       {kChannel, response}});
     if (channel == QLatin1String("/slim/subscribe"))
-        subscriptions_.insert(command, Subscription{response, idText});
+        subscriptions_.insert(subscriptionKey(command, player), Subscription{response, idText, words, player});
     return ack;
 }
 
-Value CometdDouble::replyFor(const QString& command) const
+QString CometdDouble::subscriptionKey(const QString& command, const QString& playerID)
 {
+    return playerID.isEmpty() ? command : command + u'@' + playerID;
+}
+
+Value CometdDouble::replyFor(const List& words, const QString& playerID) const
+{
+    const QString command = words.isNull() ? QString() : words.at(0).toString();
     const auto it = replies_.constFind(command);
     if (it != replies_.constEnd())
         return *it;
-    if (command == QLatin1String("serverstatus"))
-        return Captures::pushedData(QStringLiteral("cometd/b-stream.response.bin"), QStringLiteral("/slim/serverstatus"), 1);
-    return Value();
+    if (responder_ && !words.isNull()) {
+        const Value answer = responder_(playerID, words);
+        if (!answer.isNull())
+            return answer;
+    }
+    return words.isNull() ? Value() : ServerStatusData::answer(words);
 }
 
 bool CometdDouble::push(const QString& channel, const Value& data, const Value& id)
@@ -246,12 +294,14 @@ bool CometdDouble::forceReconnect(const Dict& advice)
     return pushMessages(List{m});
 }
 
-bool CometdDouble::pushSubscription(const QString& command)
+bool CometdDouble::pushSubscription(const QString& command) { return pushSubscription(command, QString()); }
+
+bool CometdDouble::pushSubscription(const QString& command, const QString& playerID)
 {
-    const auto it = subscriptions_.constFind(command);
+    const auto it = subscriptions_.constFind(subscriptionKey(command, playerID));
     if (it == subscriptions_.constEnd())
         return false;
-    return pushMessages(List{Dict{{kId, it->id}, {QStringLiteral("data"), replyFor(command)},
+    return pushMessages(List{Dict{{kId, it->id}, {QStringLiteral("data"), replyFor(it->words, it->player)},
                                   {QStringLiteral("ext"), Dict{{QStringLiteral("priority"), QString()}}}, {kChannel, it->response}}});
 }
 

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class CometdDouble final : public QObject {
     Q_OBJECT
 public:
@@ -26,10 +28,23 @@ public:
     void setSubscribeSuccessful(bool ok) { subscribeSuccessful_ = ok; }
     // The client id of the next handshake (then counting on as usual).
     void setNextClientId(const QString& id) { nextClientId_ = id; }
-    // What a request or subscription of that command answers on the stream (its "data").
+    // What a request or subscription of that command answers on the stream (its "data");
+    // without one, "serverstatus", "getstring" and "can" answer as the captured server does.
     void setReply(const QString& command, const Value& data) { replies_.insert(command, data); }
+    // Answers commands (with the player they are for) after the scripted replies
+    // and before the captured ones; a null answer passes the command on.
+    using Responder = std::function<Value(const QString& playerID, const List& words)>;
+    void setResponder(Responder responder) { responder_ = std::move(responder); }
     // The streaming connect's reply header is written, then nothing (a stall).
     void setStallStreams(bool stall) { stallStreams_ = stall; }
+    // When the results of request POSTs come on the stream: on the next pass
+    // after the acknowledgement (as usual), before it, or when released.
+    enum class ResultTiming { AfterAck, BeforeAck, Held };
+    void setResultTiming(ResultTiming timing) { resultTiming_ = timing; }
+    int releaseHeldResults();
+    // Request POSTs that carry results wait for their acknowledgement until released.
+    void setHoldAcknowledgements(bool hold) { holdAcknowledgements_ = hold; }
+    int releaseAcknowledgements();
 
     // --- Pushes on the latest stream (false when there is none) ----------------------
     bool push(const QString& channel, const Value& data, const Value& id = Value());
@@ -42,6 +57,10 @@ public:
     bool forceReconnect(const Dict& advice);
     // The subscription's reply again, as the server pushes on a change.
     bool pushSubscription(const QString& command);
+    // A player's subscription of that command, again.
+    bool pushSubscription(const QString& command, const QString& playerID);
+    // Every live subscription pushes once more; answers how many did.
+    int pushAllSubscriptions();
     // The last chunk, then the connection closes.
     void endStream();
 
@@ -63,14 +82,18 @@ private:
     struct Subscription {
         QString response;
         Value id;
+        List words;
+        QString player;
     };
+    // Subscriptions are kept per command and player.
+    static QString subscriptionKey(const QString& command, const QString& playerID);
 
     void handlePost(HttpDoubleConnection& connection, const RecordedRequest& request);
     Dict handshake(const Dict& message);
     Dict connect(const Dict& message, bool& streaming);
     Dict subscribe(const Dict& message);
     Dict slim(const Dict& message, List& later);
-    Value replyFor(const QString& command) const;
+    Value replyFor(const List& words, const QString& playerID = QString()) const;
 
     HttpDouble& http_;
     bool handshakeSuccessful_ = true;
@@ -78,10 +101,19 @@ private:
     Dict connectAdvice_;
     bool subscribeSuccessful_ = true;
     bool stallStreams_ = false;
+    ResultTiming resultTiming_ = ResultTiming::AfterAck;
+    List heldResults_;
+    bool holdAcknowledgements_ = false;
+    struct HeldAck {
+        QPointer<HttpDoubleConnection> connection;
+        QByteArray body;
+    };
+    QList<HeldAck> heldAcks_;
     QString nextClientId_;
     quint32 clientCounter_ = 0xfd719b82;
     QString clientId_;
     QHash<QString, Value> replies_;
+    Responder responder_;
     QHash<QString, Subscription> subscriptions_;
     QPointer<HttpDoubleConnection> stream_;
     int handshakes_ = 0;

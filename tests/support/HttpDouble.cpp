@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 QByteArray reason(int status)
 {
@@ -208,6 +210,8 @@ QString HttpDouble::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg
 
 void HttpDouble::route(const QByteArray& path, Handler handler) { routes_[path] = std::move(handler); }
 
+void HttpDouble::routePrefix(const QByteArray& prefix, Handler handler) { prefixRoutes_[prefix] = std::move(handler); }
+
 void HttpDouble::requireBasicAuth(const QString& user, const QString& password, const QByteArray& challenge)
 {
     auth_ = Auth{"Basic " + (user.toUtf8() + ':' + password.toUtf8()).toBase64(), challenge};
@@ -225,7 +229,10 @@ void HttpDouble::handle(HttpDoubleConnection& connection, const RecordedRequest&
 {
     requests_.append(request);
     Q_EMIT requestReceived(request);
-    if (auth_ && request.header("Authorization") != auth_->expected) {
+    const bool guarded = authPaths_.isEmpty() || std::any_of(authPaths_.begin(), authPaths_.end(), [&](const QByteArray& p) {
+                             return request.path.startsWith(p);
+                         });
+    if (auth_ && guarded && request.header("Authorization") != auth_->expected) {
         ++challenges_;
         HeaderList extra;
         if (!auth_->challenge.isNull())
@@ -233,12 +240,31 @@ void HttpDouble::handle(HttpDoubleConnection& connection, const RecordedRequest&
         connection.reply(401, "<html><body>401 Authorization Required</body></html>", extra, "text/html");
         return;
     }
+    const auto canned = cannedReplies_.find(request.path);
+    if (canned != cannedReplies_.end() && (!canned->second.matches || canned->second.matches(request))) {
+        const CannedReply reply = canned->second;
+        cannedReplies_.erase(canned);
+        connection.reply(reply.status, reply.body, {}, reply.contentType);
+        return;
+    }
     const auto it = routes_.find(request.path);
-    if (it == routes_.end()) {
+    if (it != routes_.end()) {
+        it->second(connection, request);
+        return;
+    }
+    const Handler* byPrefix = nullptr;
+    qsizetype longest = -1;
+    for (const auto& [prefix, handler] : prefixRoutes_) {
+        if (request.path.startsWith(prefix) && prefix.size() > longest) {
+            longest = prefix.size();
+            byPrefix = &handler;
+        }
+    }
+    if (!byPrefix) {
         connection.reply(404, "<html><body>404 Not Found</body></html>", {}, "text/html");
         return;
     }
-    it->second(connection, request);
+    (*byPrefix)(connection, request);
 }
 
 QList<int> HttpDouble::takeCuts(const QByteArray& bytes)

@@ -93,11 +93,21 @@ public:
     QString hostPort() const;  // "127.0.0.1:<port>"
 
     void route(const QByteArray& path, Handler handler);
+    // Every path that starts with the prefix and has no route of its own; the longest prefix wins.
+    void routePrefix(const QByteArray& prefix, Handler handler);
 
     // Every request needs "Authorization: Basic" with this user and password;
     // others get 401 with the given WWW-Authenticate field (none when null).
     void requireBasicAuth(const QString& user, const QString& password, const QByteArray& challenge);
     void clearAuth() { auth_.reset(); }
+    // The next request on that path (of those that match) gets this reply instead of its route's.
+    void replyNextWith(const QByteArray& path, int status, const QByteArray& body, const QByteArray& contentType = "text/html",
+                       std::function<bool(const RecordedRequest&)> matches = {})
+    {
+        cannedReplies_[path] = CannedReply{status, body, contentType, std::move(matches)};
+    }
+    // Only paths beginning with one of these are challenged; empty: every path.
+    void setAuthPaths(const QList<QByteArray>& prefixes) { authPaths_ = prefixes; }
     int challengesSent() const { return challenges_; }
 
     QByteArray serverHeader() const { return serverHeader_; }
@@ -144,6 +154,15 @@ private:
     quint16 wantedPort_;
     QTcpServer* server_;
     std::map<QByteArray, Handler> routes_;
+    std::map<QByteArray, Handler> prefixRoutes_;
+    struct CannedReply {
+        int status;
+        QByteArray body;
+        QByteArray contentType;
+        std::function<bool(const RecordedRequest&)> matches;
+    };
+    std::map<QByteArray, CannedReply> cannedReplies_;
+    QList<QByteArray> authPaths_;
     QList<QPointer<HttpDoubleConnection>> connections_;
     QList<RecordedRequest> requests_;
     std::optional<Auth> auth_;

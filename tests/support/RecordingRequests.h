@@ -12,6 +12,7 @@ public:
     struct Comet {
         ZVServer* server;
         CometCall call;
+        int id;
     };
     struct JsonRpc {
         ZVServer* server;
@@ -21,8 +22,9 @@ public:
 
     int sendComet(ZVServer& server, const CometCall& call) override
     {
-        comet.append({&server, call});
-        return server.newRequestID();
+        const int id = server.newRequestID();
+        comet.append({&server, call, id});
+        return id;
     }
     void sendJSONRPC(ZVServer& server, const Value& fragment, ZVPlayer*, QObject* target, ResultAction, ErrorAction) override
     {

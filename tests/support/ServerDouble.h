@@ -1,10 +1,13 @@
 // ServerDouble: the loopback double of a music server: one object per
-// protocol, on ports that are ephemeral unless given. Later protocols
-// (JSON-RPC, images, SlimProto, discovery) join it here.
+// protocol, on ports that are ephemeral unless given: Cometd, JSON-RPC and
+// images on the HTTP port. Later protocols (SlimProto, discovery) join it here.
 #pragma once
 
+#include "ArtworkDouble.h"
 #include "CometdDouble.h"
 #include "HttpDouble.h"
+#include "JsonRpcDouble.h"
+#include "PlayerDouble.h"
 
 #include <QString>
 
@@ -16,10 +19,16 @@ public:
     HttpDouble& http() { return http_; }
     CometdDouble& cometd() { return cometd_; }
     const CometdDouble& cometd() const { return cometd_; }
+    JsonRpcDouble& jsonrpc() { return jsonrpc_; }
+    ArtworkDouble& artwork() { return artwork_; }
+    PlayerDouble& players() { return players_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
 private:
     HttpDouble http_;
     CometdDouble cometd_;
+    JsonRpcDouble jsonrpc_;
+    ArtworkDouble artwork_;
+    PlayerDouble players_;
 };

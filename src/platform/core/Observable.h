@@ -41,6 +41,8 @@ protected:
     bool setObjectForKey(const QString& key, QObject* object);
     // Announce even when unchanged (the few properties that must).
     void setValueForKeyAlways(const QString& key, const Value& value);
+    // Store without announcing (an estimate that the next report corrects).
+    void setValueForKeySilently(const QString& key, const Value& value) { values_.insert(key, value); }
     void announce(const PropertyChange& change);
 
 private:

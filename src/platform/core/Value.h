@@ -145,8 +145,9 @@ public:
     Dict toDict() const;                            // Dict::null() unless a dictionary
     List toList() const;                            // List::null() unless a list
 
-    // The exact stored string, or nullptr.
-    const QString* stringPtr() const { return std::get_if<QString>(&v_); }
+    // The exact stored string, or nullptr. Not on a temporary: the pointer would dangle.
+    const QString* stringPtr() const& { return std::get_if<QString>(&v_); }
+    const QString* stringPtr() const&& = delete;
 
     bool operator==(const Value& other) const;  // deep; 1 == 1.0, true == 1
     bool operator!=(const Value& other) const { return !(*this == other); }

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInformation>
+#include <QNetworkInterface>
 #include <QThread>
 
 #include <atomic>
@@ -51,6 +52,27 @@ QNetworkInformation* networkInformation()
     return loaded ? QNetworkInformation::instance() : nullptr;
 }
 
+std::optional<NetworkStatus>& overridden()
+{
+    static std::optional<NetworkStatus> status;
+    return status;
+}
+
+bool linkWithIPv4Up()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& i : interfaces) {
+        const auto flags = i.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries()) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool networkDown()
 {
     QNetworkInformation* info = networkInformation();
@@ -81,5 +103,25 @@ bool isHostReachable(const QString& host)
     }
     return !networkDown();
 }
+
+NetworkStatus networkStatus()
+{
+    if (overridden())
+        return *overridden();
+    const bool link = linkWithIPv4Up();
+    QNetworkInformation* info = networkInformation();
+    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
+        return NetworkStatus{link, link};
+    using R = QNetworkInformation::Reachability;
+    const R r = info->reachability();
+    if (r == R::Unknown)
+        return NetworkStatus{link, link};
+    const bool cellular = info->supports(QNetworkInformation::Feature::TransportMedium) &&
+                          info->transportMedium() == QNetworkInformation::TransportMedium::Cellular;
+    const bool local = r == R::Local || r == R::Site || r == R::Online;
+    return NetworkStatus{r == R::Online, local && !cellular};
+}
+
+void overrideNetworkStatus(std::optional<NetworkStatus> status) { overridden() = status; }
 
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace HostLookup {
 // The first IPv4 address of the host; 0 when it has none. A name is resolved
 // synchronously (answered at once for address texts): call it off the main
@@ -19,4 +21,15 @@ namespace Reachability {
 // The host resolves and, where the platform reports it, the network is up
 // (a loopback host is always reachable).
 bool isHostReachable(const QString& host);
+
+// What the machine's links offer: the internet, and a local network (Wi-Fi
+// or wired, anything but a cellular link). Where the platform cannot tell,
+// a link that is up with an IPv4 address counts for both.
+struct NetworkStatus {
+    bool internet = false;
+    bool localWiFi = false;
+};
+NetworkStatus networkStatus();
+// Tests: answer this instead of the platform (none: the platform again).
+void overrideNetworkStatus(std::optional<NetworkStatus> status);
 }

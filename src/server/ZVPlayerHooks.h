@@ -1,0 +1,24 @@
+// ZVPlayerHooks: what the player model asks of the parts built on it later
+// (hand-over, the local player's volume, server discovery). Until one is
+// installed every answer is "not there": nothing is queued, nothing is on
+// the local subnet.
+#pragma once
+
+class ZVPlayer;
+class ZVServer;
+
+class ZVPlayerHooks {
+public:
+    virtual ~ZVPlayerHooks() = default;
+
+    // The player showed up on the current server: run the commands queued for it.
+    virtual void executeShowupCmds(ZVPlayer& /*player*/) {}
+    // The own player's bit-rate limit, from the server's lossless flag and the settings.
+    virtual void setBitrateLimit(ZVPlayer& /*player*/) {}
+    // The own player was made on the current server: follow the bit-rate settings from now on.
+    virtual void followSettings(ZVPlayer& /*player*/) {}
+    // The own player's volume changed: the application volume follows (0 to 100).
+    virtual void setInternalVolume(ZVPlayer& /*player*/, float /*volume*/) {}
+    // Whether the server's address lies on the local subnet.
+    virtual bool isOnSubnet(const ZVServer& /*server*/) { return false; }
+};
