@@ -14,27 +14,27 @@ void TableGeometry::clear()
     totalRows_ = 0;
 }
 
-void TableGeometry::build(const Spec& spec)
+void TableGeometry::build(const Outline& outline)
 {
     clear();
-    tableHeader_ = sane(spec.tableHeader);
-    tableFooter_ = sane(spec.tableFooter);
-    const int n = std::max(0, spec.sections ? spec.sections() : 0);
+    tableHeader_ = sane(outline.tableHeader);
+    tableFooter_ = sane(outline.tableFooter);
+    const int n = std::max(0, outline.sections ? outline.sections() : 0);
     sections_.resize(size_t(n));
     double y = tableHeader_;
     int flat = 0;
     for (int s = 0; s < n; ++s) {
         Section& sec = sections_[size_t(s)];
         sec.top = y;
-        sec.header = sane(spec.headerHeight ? spec.headerHeight(s) : 0);
-        sec.footer = sane(spec.footerHeight ? spec.footerHeight(s) : 0);
-        const int rows = std::max(0, spec.rows ? spec.rows(s) : 0);
+        sec.header = sane(outline.headerHeight ? outline.headerHeight(s) : 0);
+        sec.footer = sane(outline.footerHeight ? outline.footerHeight(s) : 0);
+        const int rows = std::max(0, outline.rows ? outline.rows(s) : 0);
         sec.rowTops.resize(size_t(rows) + 1);
         sec.firstFlat = flat;
         double r = 0;
         for (int i = 0; i < rows; ++i) {
             sec.rowTops[size_t(i)] = r;
-            r += sane(spec.rowHeight ? spec.rowHeight(IndexPath(s, i)) : 44);
+            r += sane(outline.rowHeight ? outline.rowHeight(IndexPath(s, i)) : 44);
         }
         sec.rowTops[size_t(rows)] = r;
         flat += rows;

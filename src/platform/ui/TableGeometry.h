@@ -11,7 +11,7 @@
 
 class TableGeometry {
 public:
-    struct Spec {
+    struct Outline {
         std::function<int()> sections;
         std::function<int(int)> rows;
         std::function<double(const IndexPath&)> rowHeight;
@@ -21,7 +21,7 @@ public:
         double tableFooter = 0;
     };
 
-    void build(const Spec& spec);
+    void build(const Outline& outline);
     void clear();
 
     int sectionCount() const { return int(sections_.size()); }

@@ -208,19 +208,19 @@ void TableView::clearDelegateHeaders()
 
 void TableView::rebuildGeometry()
 {
-    TableGeometry::Spec spec;
+    TableGeometry::Outline outline;
     TableViewDataSource* ds = dataSource_.get();
-    spec.sections = [this, ds] { return ds ? std::max(0, ds->numberOfSectionsInTableView(this)) : 0; };
-    spec.rows = [this, ds](int s) { return ds ? std::max(0, ds->tableViewNumberOfRowsInSection(this, s)) : 0; };
-    spec.rowHeight = [this](const IndexPath& p) {
+    outline.sections = [this, ds] { return ds ? std::max(0, ds->numberOfSectionsInTableView(this)) : 0; };
+    outline.rows = [this, ds](int s) { return ds ? std::max(0, ds->tableViewNumberOfRowsInSection(this, s)) : 0; };
+    outline.rowHeight = [this](const IndexPath& p) {
         const qreal h = delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(this, p) : -1;
         return h < 0 ? rowHeight_ : h;
     };
-    spec.headerHeight = [this](int s) { return headerHeightFor(s); };
-    spec.footerHeight = [this](int s) { return footerHeightFor(s); };
-    spec.tableHeader = tableHeader_ ? tableHeader_->frame().height() : 0;
-    spec.tableFooter = tableFooter_ ? tableFooter_->frame().height() : 0;
-    geometry_.build(spec);
+    outline.headerHeight = [this](int s) { return headerHeightFor(s); };
+    outline.footerHeight = [this](int s) { return footerHeightFor(s); };
+    outline.tableHeader = tableHeader_ ? tableHeader_->frame().height() : 0;
+    outline.tableFooter = tableFooter_ ? tableFooter_->frame().height() : 0;
+    geometry_.build(outline);
     setContentSize(Size(frame().width(), geometry_.contentHeight()));
 }
 
@@ -1195,11 +1195,11 @@ void TableView::showReorderPreview()
     const IndexPath from = reorderFrom_;
     const IndexPath to = reorderTarget_;
     TableGeometry preview;
-    TableGeometry::Spec spec;
+    TableGeometry::Outline outline;
     const TableGeometry& g = geometry_;
-    spec.sections = [&g] { return g.sectionCount(); };
-    spec.rows = [&](int s) { return g.rowCount(s) - (s == from.section() ? 1 : 0) + (s == to.section() ? 1 : 0); };
-    spec.rowHeight = [&](const IndexPath& p) {
+    outline.sections = [&g] { return g.sectionCount(); };
+    outline.rows = [&](int s) { return g.rowCount(s) - (s == from.section() ? 1 : 0) + (s == to.section() ? 1 : 0); };
+    outline.rowHeight = [&](const IndexPath& p) {
         if (p == to)
             return g.rowHeight(from);
         IndexPath o = p;
@@ -1209,11 +1209,11 @@ void TableView::showReorderPreview()
             o = IndexPath(o.section(), o.row() + 1);
         return g.rowHeight(o);
     };
-    spec.headerHeight = [&g](int s) { return g.headerHeight(s); };
-    spec.footerHeight = [&g](int s) { return g.footerHeight(s); };
-    spec.tableHeader = g.tableHeaderHeight();
-    spec.tableFooter = g.contentHeight() - g.tableFooterTop();
-    preview.build(spec);
+    outline.headerHeight = [&g](int s) { return g.headerHeight(s); };
+    outline.footerHeight = [&g](int s) { return g.footerHeight(s); };
+    outline.tableHeader = g.tableHeaderHeight();
+    outline.tableFooter = g.contentHeight() - g.tableFooterTop();
+    preview.build(outline);
     Animation::Options o;
     o.duration = 0.2;
     Animation::animate(o, [&] {
