@@ -5,6 +5,7 @@
 // both in turns and report the ratio as their "ratio" counter.
 #include "Json.h"
 #include "Log.h"
+#include "RatioInTurns.h"
 #include "ServerDouble.h"
 #include "ZVJSONRPCRequest.h"
 #include "ZVNotificationStream.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -131,33 +131,15 @@ BENCHMARK(BM_BarePostCometd)->UseRealTime();
 void BM_OneShotCometd(benchmark::State& state) { run(state, [] { fixture().oneShotCometd(); }); }
 BENCHMARK(BM_OneShotCometd)->UseRealTime();
 
-// Both in turns, so that the ratio compares like with like.
-template <typename Ours, typename Bare>
-void ratio(benchmark::State& state, Ours&& ours, Bare&& bare)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration o{}, b{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        bare();
-        const auto t1 = Clock::now();
-        ours();
-        const auto t2 = Clock::now();
-        b += t1 - t0;
-        o += t2 - t1;
-    }
-    state.counters["ratio"] = double(o.count()) / double(std::max<Clock::rep>(1, b.count()));
-}
-
 void BM_JSONRPCOverBare(benchmark::State& state)
 {
-    ratio(state, [] { fixture().oneShotJSONRPC(); }, [] { fixture().bareJSONRPC(); });
+    ratioInTurns(state, [] { fixture().oneShotJSONRPC(); }, [] { fixture().bareJSONRPC(); });
 }
 BENCHMARK(BM_JSONRPCOverBare)->UseRealTime();
 
 void BM_CometdOverBare(benchmark::State& state)
 {
-    ratio(state, [] { fixture().oneShotCometd(); }, [] { fixture().bareCometd(); });
+    ratioInTurns(state, [] { fixture().oneShotCometd(); }, [] { fixture().bareCometd(); });
 }
 BENCHMARK(BM_CometdOverBare)->UseRealTime();
 

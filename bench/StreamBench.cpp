@@ -5,6 +5,7 @@
 #include "Captures.h"
 #include "Json.h"
 #include "Log.h"
+#include "RatioInTurns.h"
 #include "StreamParser.h"
 #include "ZVNotificationStream.h"
 #include "ZVServer.h"
@@ -12,8 +13,6 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace {
 
@@ -160,22 +159,7 @@ void BM_StreamParseAndDispatch(benchmark::State& state)
 }
 BENCHMARK(BM_StreamParseAndDispatch);
 
-// Both in turns, so that the ratio compares like with like.
-void BM_StreamOverJson(benchmark::State& state)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration json{}, stream{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        jsonOnly();
-        const auto t1 = Clock::now();
-        streamParseAndDispatch();
-        const auto t2 = Clock::now();
-        json += t1 - t0;
-        stream += t2 - t1;
-    }
-    state.counters["ratio"] = double(stream.count()) / double(std::max<Clock::rep>(1, json.count()));
-}
+void BM_StreamOverJson(benchmark::State& state) { ratioInTurns(state, streamParseAndDispatch, jsonOnly); }
 BENCHMARK(BM_StreamOverJson);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "StreamParser.h"
 
+#include "Digits.h"
 #include "Json.h"
 #include "Log.h"
 
@@ -7,17 +8,6 @@
 
 namespace {
 constexpr qsizetype kMaxSizeLine = 256;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A chunk-size line: optional blanks, hex digits, then blanks or an extension.
 qint64 chunkSize(const char* line, qsizetype n)
@@ -27,8 +17,8 @@ qint64 chunkSize(const char* line, qsizetype n)
         ++i;
     qint64 size = 0;
     qsizetype digits = 0;
-    for (; i < n && hexValue(line[i]) >= 0; ++i, ++digits) {
-        size = size * 16 + hexValue(line[i]);
+    for (; i < n && hexDigitValue(line[i]) >= 0; ++i, ++digits) {
+        size = size * 16 + hexDigitValue(line[i]);
         if (size > StreamParser::kMaxBodyBytes)
             return -1;
     }

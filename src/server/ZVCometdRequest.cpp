@@ -9,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-bool streamSubscribed(const ZVServer* server)
-{
-    return server && server->notificationStream() && server->notificationStream()->sState() == ZVNotificationStream::Subscribed;
-}
-
 QString channelName(int kind)
 {
     switch (kind) {
@@ -41,7 +36,7 @@ ZVCometdRequest::~ZVCometdRequest()
 
 std::unique_ptr<ZVCometdRequest> ZVCometdRequest::create(ZVServer* server, ZVPlayer* player, bool createInvalid)
 {
-    if (!createInvalid && !streamSubscribed(server))
+    if (!createInvalid && !(server && server->streamIsSubscribed()))
         return nullptr;
     return std::unique_ptr<ZVCometdRequest>(new ZVCometdRequest(server, player));
 }

@@ -65,7 +65,7 @@ public:
     // Takes every player of that server out of its sync group.
     static void flushPlayersForServer(const ZVServer* server);
 
-    // What later parts provide (not owned; none: the answers of "not there").
+    // What the layers built on the model provide (not owned; none: the answers of "not there").
     static void setHooks(ZVPlayerHooks* hooks);
     static ZVPlayerHooks& hooks();
 

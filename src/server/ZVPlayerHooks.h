@@ -1,4 +1,4 @@
-// ZVPlayerHooks: what the player model asks of the parts built on it later
+// ZVPlayerHooks: what the player model asks of the layers built on it
 // (hand-over, the local player's volume, server discovery). Until one is
 // installed every answer is "not there": nothing is queued, nothing is on
 // the local subnet.

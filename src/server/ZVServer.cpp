@@ -123,8 +123,7 @@ ZVServer::ZVServer(const QUrl& baseURL) : QObject(nullptr), baseURL_(baseURL), u
 
 ZVServer::~ZVServer()
 {
-    if (ServerRequests* r = requests())
-        r->cancelRequestsFor(this);
+    requests()->cancelRequestsFor(this);
     if (notificationStream_)
         notificationStream_->disconnect(true);
     notificationStream_.reset();
@@ -469,48 +468,28 @@ void ZVServer::setNotificationStream(std::unique_ptr<ZVNotificationStream> strea
 
 // --- Requests -----------------------------------------------------------------------------
 
-namespace {
-// The installed road, else the request classes' own: requests always reach the wire.
-ServerRequests* roadOrLog() { return ZVServer::requests(); }
+bool ZVServer::streamIsSubscribed() const
+{
+    return notificationStream_ && notificationStream_->sState() == ZVNotificationStream::Subscribed;
+}
+
+int ZVServer::sendCometCall(const CometCall& call)
+{
+    if (!streamIsSubscribed())
+        return -1;
+    return requests()->sendComet(*this, call);
 }
 
 int ZVServer::requestCometCMD(const Value& fragment, ZVPlayer* player, QObject* target, const MessageAction& action,
                               const FeedbackAction& feedback, const ErrorAction& error)
 {
-    if (!notificationStream_ || notificationStream_->sState() != ZVNotificationStream::Subscribed)
-        return -1;
-    ServerRequests* road = roadOrLog();
-    if (!road)
-        return -1;
-    CometCall call;
-    call.kind = CometCall::Request;
-    call.fragment = fragment;
-    call.player = player;
-    call.target = target;
-    call.action = action;
-    call.feedback = feedback;
-    call.error = error;
-    return road->sendComet(*this, call);
+    return sendCometCall({CometCall::Request, fragment, QString(), player, target, action, feedback, error});
 }
 
 int ZVServer::requestCometSubscription(const Value& fragment, const QString& channel, ZVPlayer* player, QObject* target,
                                        const MessageAction& action, const FeedbackAction& feedback, const ErrorAction& error)
 {
-    if (!notificationStream_ || notificationStream_->sState() != ZVNotificationStream::Subscribed)
-        return -1;
-    ServerRequests* road = roadOrLog();
-    if (!road)
-        return -1;
-    CometCall call;
-    call.kind = CometCall::Subscribe;
-    call.fragment = fragment;
-    call.channel = channel;
-    call.player = player;
-    call.target = target;
-    call.action = action;
-    call.feedback = feedback;
-    call.error = error;
-    return road->sendComet(*this, call);
+    return sendCometCall({CometCall::Subscribe, fragment, channel, player, target, action, feedback, error});
 }
 
 int ZVServer::requestCometSubscription(const Value& fragment, const QString& channel, ZVPlayer* player, QObject* target,
@@ -521,17 +500,8 @@ int ZVServer::requestCometSubscription(const Value& fragment, const QString& cha
 
 int ZVServer::unsubscribeCometSubscription(const Value& fragment, const QString& channel, ZVPlayer* player, QObject* target)
 {
-    if (!notificationStream_ || notificationStream_->sState() != ZVNotificationStream::Subscribed)
-        return -1;
-    ServerRequests* road = roadOrLog();
-    if (!road)
-        return -1;
-    CometCall call;
-    call.kind = CometCall::Unsubscribe;
-    call.fragment = fragment;
-    call.channel = channel;
-    call.player = player;
-    const int id = road->sendComet(*this, call);
+    // The call carries no target: its notifiers come off here, once the message is out.
+    const int id = sendCometCall({CometCall::Unsubscribe, fragment, channel, player, nullptr, {}, {}, {}});
     if (id > 0 && notificationStream_)
         notificationStream_->removeNotifiersForTarget(target, responseChannel(channel, player));
     return id;
@@ -540,8 +510,7 @@ int ZVServer::unsubscribeCometSubscription(const Value& fragment, const QString&
 void ZVServer::requestCMD(const Value& fragment, ZVPlayer* player, QObject* target, const ResultAction& action,
                           const ErrorAction& error)
 {
-    if (ServerRequests* road = roadOrLog())
-        road->sendJSONRPC(*this, fragment, player, target, action, error);
+    requests()->sendJSONRPC(*this, fragment, player, target, action, error);
 }
 
 QString ZVServer::responseChannel(const QString& channel, ZVPlayer* player) const

@@ -134,6 +134,8 @@ public:
     QString responseChannel(const QString& channel, ZVPlayer* player) const;
 
     ZVNotificationStream* notificationStream() const { return notificationStream_.get(); }
+    // Requests go out on a subscribed stream only.
+    bool streamIsSubscribed() const;
     void setNotificationStream(std::unique_ptr<ZVNotificationStream> stream);
 
     // --- Player-management rows --------------------------------------------------
@@ -263,7 +265,7 @@ public:
     bool seenBefore() const { return seenBefore_; }
     int lastid() const { return lastid_; }
 
-    // --- Hooks of what later parts of the model provide ----------------------------
+    // --- Hooks: what the layers around the model provide -------------------------
 
     // The road to the wire (not owned). None installed: the request classes'
     // own road (ZVRequestRoad), so requests reach the wire without set-up.
@@ -299,6 +301,8 @@ protected:
     virtual void loadConfigData() {}
 
 private:
+    // Every Cometd request operation ends here: -1 unless the stream is subscribed.
+    int sendCometCall(const CometCall& call);
     void lookUpIP();
     void lookUpMAC();
     static void registerServerAnnounce(QObject* target, ServerAnnounce* announce, uint32_t events);

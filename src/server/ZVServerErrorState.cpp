@@ -48,11 +48,7 @@ Operation operationFor(uint32_t bit)
 
 int ZVServer::errorState() { return state(); }
 
-void ZVServer::setErrorState(int s)
-{
-    if (state() != s)
-        state() = s;
-}
+void ZVServer::setErrorState(int s) { state() = s; }
 
 QString ZVServer::errorMessage(int s)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 using Side = ByteStream::Side;
 using Event = ByteStream::Event;
@@ -25,51 +27,56 @@ struct Events {
     }
     bool has(Side side, Event e) const { return seen.contains(qMakePair(side, e)); }
 };
+
+// A stream to a loopback listener, its events recorded; each test opens it.
+class ByteStreamToListener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.listen(QHostAddress::LocalHost));
+        stream_ = std::make_unique<ByteStream>("127.0.0.1", server_.serverPort());
+        stream_->setHandler(events_.handler());
+    }
+
+    QTcpServer server_;
+    std::unique_ptr<ByteStream> stream_;
+    Events events_;
+};
 }  // namespace
 
-TEST(ByteStream, OpensReadsWritesAndReportsTheEnd)
+TEST_F(ByteStreamToListener, OpensReadsWritesAndReportsTheEnd)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    ByteStream stream("127.0.0.1", server.serverPort());
-    Events events;
-    stream.setHandler(events.handler());
-    stream.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.has(Side::Output, Event::HasSpaceAvailable); }, 5000));
-    EXPECT_EQ(events.seen.mid(0, 3), (QList<QPair<Side, Event>>{{Side::Input, Event::OpenCompleted},
-                                                                {Side::Output, Event::OpenCompleted},
-                                                                {Side::Output, Event::HasSpaceAvailable}}));
-    EXPECT_EQ(stream.status(), ByteStream::Status::Open);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
-    QTcpSocket* peer = server.nextPendingConnection();
+    stream_->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events_.has(Side::Output, Event::HasSpaceAvailable); }, 5000));
+    EXPECT_EQ(events_.seen.mid(0, 3), (QList<QPair<Side, Event>>{{Side::Input, Event::OpenCompleted},
+                                                                 {Side::Output, Event::OpenCompleted},
+                                                                 {Side::Output, Event::HasSpaceAvailable}}));
+    EXPECT_EQ(stream_->status(), ByteStream::Status::Open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.hasPendingConnections(); }, 5000));
+    QTcpSocket* peer = server_.nextPendingConnection();
 
-    EXPECT_EQ(stream.write("hello"), 5);
+    EXPECT_EQ(stream_->write("hello"), 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 5; }, 5000));
     EXPECT_EQ(peer->readAll(), "hello");
 
     peer->write("last words");
     peer->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.has(Side::Input, Event::EndEncountered); }, 5000));
-    EXPECT_EQ(events.read, "last words");  // what came before the end is read first
-    EXPECT_EQ(stream.status(), ByteStream::Status::AtEnd);
-    EXPECT_EQ(stream.write("x"), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events_.has(Side::Input, Event::EndEncountered); }, 5000));
+    EXPECT_EQ(events_.read, "last words");  // what came before the end is read first
+    EXPECT_EQ(stream_->status(), ByteStream::Status::AtEnd);
+    EXPECT_EQ(stream_->write("x"), -1);
 }
 
-TEST(ByteStream, TakesNoMoreThanItsCapacity)
+TEST_F(ByteStreamToListener, TakesNoMoreThanItsCapacity)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    ByteStream stream("127.0.0.1", server.serverPort());
-    Events events;
-    stream.setHandler(events.handler());
-    stream.setWriteCapacity(10);
-    stream.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status() == ByteStream::Status::Open; }, 5000));
-    EXPECT_EQ(stream.write(QByteArray(25, 'a')), 10);
-    EXPECT_FALSE(stream.hasSpaceAvailable());
-    events.seen.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.has(Side::Output, Event::HasSpaceAvailable); }, 5000));
-    EXPECT_TRUE(stream.hasSpaceAvailable());
+    stream_->setWriteCapacity(10);
+    stream_->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream_->status() == ByteStream::Status::Open; }, 5000));
+    EXPECT_EQ(stream_->write(QByteArray(25, 'a')), 10);
+    EXPECT_FALSE(stream_->hasSpaceAvailable());
+    events_.seen.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events_.has(Side::Output, Event::HasSpaceAvailable); }, 5000));
+    EXPECT_TRUE(stream_->hasSpaceAvailable());
 }
 
 TEST(ByteStream, RefusedConnectionIsAnErrorOnce)
@@ -89,20 +96,15 @@ TEST(ByteStream, RefusedConnectionIsAnErrorOnce)
     EXPECT_FALSE(stream.errorText().isEmpty());
 }
 
-TEST(ByteStream, ClosedStreamReportsNothingMore)
+TEST_F(ByteStreamToListener, ClosedStreamReportsNothingMore)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    ByteStream stream("127.0.0.1", server.serverPort());
-    Events events;
-    stream.setHandler(events.handler());
-    stream.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.status() == ByteStream::Status::Open && server.hasPendingConnections(); }, 5000));
-    QTcpSocket* peer = server.nextPendingConnection();
-    events.seen.clear();
-    stream.close();
+    stream_->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream_->status() == ByteStream::Status::Open && server_.hasPendingConnections(); }, 5000));
+    QTcpSocket* peer = server_.nextPendingConnection();
+    events_.seen.clear();
+    stream_->close();
     peer->write("ignored");
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
-    EXPECT_TRUE(events.seen.isEmpty());
-    EXPECT_EQ(stream.status(), ByteStream::Status::Closed);
+    EXPECT_TRUE(events_.seen.isEmpty());
+    EXPECT_EQ(stream_->status(), ByteStream::Status::Closed);
 }

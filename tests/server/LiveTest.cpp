@@ -1,9 +1,9 @@
 // Against a real server named by KALVEX_LIVE_SERVER=host:port (skipped
 // otherwise): the stream reaches state 5 and the serverstatus subscription it
 // asks for is acknowledged and answered on the stream.
+#include "LiveServerTest.h"
+
 #include "Json.h"
-#include "Log.h"
-#include "Scheduler.h"
 #include "ServerRequests.h"
 #include "ZVNotificationStream.h"
 #include "ZVServer.h"
@@ -12,8 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,18 +52,16 @@ private:
     QNetworkAccessManager manager_;
 };
 
+using Live = LiveServerTest;
+
 }  // namespace
 
-TEST(Live, StreamReachesStateFiveAndServerStatusIsAcknowledged)
+TEST_F(Live, StreamReachesStateFiveAndServerStatusIsAcknowledged)
 {
-    const QString address = qEnvironmentVariable("KALVEX_LIVE_SERVER");
-    if (address.isEmpty())
-        GTEST_SKIP() << "KALVEX_LIVE_SERVER=host:port names no server";
-    Scheduler::useSystemClock();
     LiveSubscriptions road;
     ZVServer::setRequests(&road);
 
-    ZVServer* server = ZVServer::initWithURLString(address);
+    ZVServer* server = ZVServer::initWithURLString(address_);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->notificationStream()->sState() == ZVNotificationStream::Subscribed; }, 30000))
         << "state " << server->notificationStream()->sState();
     EXPECT_FALSE(server->clientId().isEmpty());

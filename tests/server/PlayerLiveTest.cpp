@@ -1,30 +1,27 @@
 // Players of a real server named by KALVEX_LIVE_SERVER=host:port (skipped
 // otherwise): they appear with their names, the current player's status
 // arrives and is observable, and a volume command comes back in its status.
+#include "LiveServerTest.h"
+
 #include "AppDelegate.h"
 #include "AppStateKeys.h"
-#include "Scheduler.h"
 #include "ZVNotificationStream.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 namespace {
 
-class PlayerLive : public ::testing::Test {
+class PlayerLive : public LiveServerTest {
 protected:
     void SetUp() override
     {
-        address_ = qEnvironmentVariable("KALVEX_LIVE_SERVER");
-        if (address_.isEmpty())
-            GTEST_SKIP() << "KALVEX_LIVE_SERVER=host:port names no server";
-        Scheduler::useSystemClock();
-        ZVServer::setRequests(nullptr);
+        LiveServerTest::SetUp();
+        if (IsSkipped())
+            return;
         AppDelegate::shared().removeAppStateForKey(AppStateKey::currentPlayer);
         server_ = ZVServer::initWithURLString(address_);
         ZVServer::setCurrentServer(server_);
@@ -43,7 +40,6 @@ protected:
         return p;
     }
 
-    QString address_;
     ZVServer* server_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // Shared set-up of the player tests: the double as the current server with
-// its stream subscribed, the player hooks of later parts as a recorder, and
-// recorders of player events and of observable keys.
+// its stream subscribed, the player hooks as a recorder, and recorders of
+// player events and of observable keys.
 #pragma once
 
 #include "StreamTestSupport.h"
@@ -19,7 +19,7 @@
 
 inline const QString kOwnMAC = QStringLiteral("0a:0b:0c:0d:0e:0f");
 
-// What later parts would do, written down; the subnet is a set of servers.
+// What the layers built on the model would do, written down; the subnet is a set of servers.
 class RecordingHooks final : public ZVPlayerHooks {
 public:
     QSet<const ZVServer*> onSubnet;

@@ -1,32 +1,22 @@
 // Against a real server named by KALVEX_LIVE_SERVER=host:port (skipped
 // otherwise): a JSON-RPC command and a Cometd request over the real road.
-#include "Scheduler.h"
+#include "LiveServerTest.h"
+
 #include "ZVJSONRPCRequest.h"
 #include "ZVNotificationStream.h"
 #include "ZVServer.h"
 
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class RequestsLive : public ::testing::Test {
+class RequestsLive : public LiveServerTest {
 protected:
-    void SetUp() override
-    {
-        address_ = qEnvironmentVariable("KALVEX_LIVE_SERVER");
-        if (address_.isEmpty())
-            GTEST_SKIP() << "KALVEX_LIVE_SERVER=host:port names no server";
-        Scheduler::useSystemClock();
-        ZVServer::setRequests(nullptr);
-    }
     void TearDown() override
     {
         ZVJSONRPCRequest::collect_garbage();
         ZVServer::resetForTests();
     }
-    QString address_;
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "StreamTestSupport.h"
 
 #include "HostLookup.h"
-#include "NotificationCenter.h"
+#include "NotificationRecorder.h"
 #include "ServerAnnounce.h"
 #include "ServerEvents.h"
 
@@ -29,23 +29,6 @@ private:
     {
         heard.append(what);
         seen.append(n);
-    }
-};
-
-// Every notification posted, by name, in order.
-class Recorder : public QObject {
-public:
-    QList<Notification> seen;
-    Recorder()
-    {
-        NotificationCenter::defaultCenter().addObserver(this, QString(), nullptr, [this](const Notification& n) { seen.append(n); });
-    }
-    QStringList names() const
-    {
-        QStringList out;
-        for (const Notification& n : seen)
-            out.append(n.name);
-        return out;
     }
 };
 
@@ -80,7 +63,7 @@ TEST(ConnectionError, MessagesOfEveryState)
 
 TEST_F(ServerEventsTest, StateIsStoredAndNeverPosted)
 {
-    Recorder all;
+    NotificationRecorder all;
     EXPECT_EQ(ZVServer::errorState(), 0);
     EXPECT_EQ(ZVServer::currentError(), "No Error");
     ZVServer::setErrorState(6);
@@ -169,7 +152,7 @@ TEST_F(ServerEventsTest, ATargetThatIsGoneIsSkipped)
 TEST_F(ServerEventsTest, InstanceEventsArePostedInTheirOrder)
 {
     ZVServer* s = ZVServer::initWithURLString("127.0.0.1:9205");
-    Recorder all;
+    NotificationRecorder all;
     s->launchNotifications(0xffffffffu);
     EXPECT_EQ(all.names(), (QStringList{"ZorvoServersServerAdded", "ZorvoServersServerRemoved", "ZorvoServersServerInvalidCache",
                                         "ZorvoServersServerNameChanged", "ZorvoServersServerStreamConnected",
@@ -185,7 +168,7 @@ TEST_F(ServerEventsTest, ErrorStateEventFollowsTheServerChangeWithTheState)
     ZVServer* a = ZVServer::initWithURLString("127.0.0.1:9206");
     ZVServer* b = ZVServer::initWithURLString("127.0.0.1:9207");
     ZVServer::setErrorState(5);
-    Recorder all;
+    NotificationRecorder all;
     ZVServer::launchNotifications(ServerEvent::CurrentServerChanged | ServerEvent::ErrorState, a, b);
     ASSERT_EQ(all.names(), (QStringList{"ZorvoServersCurrentServerChanged", "ZorvoServersErrorState"}));
     const Notification& error = all.seen[1];
@@ -207,7 +190,7 @@ TEST_F(ServerEventsTest, ErrorStateEventFollowsTheServerChangeWithTheState)
 TEST_F(ServerEventsTest, NamedNotificationCarriesItsDictionary)
 {
     ZVServer* s = ZVServer::initWithURLString("127.0.0.1:9208");
-    Recorder all;
+    NotificationRecorder all;
     const Dict info{{"notificationName", "ZorvoServersServerNameChanged"}, {"extra", 3}};
     s->_launchNotificationsDelayed(info);
     s->_launchNotificationsDelayed(Dict{{"extra", 3}});

@@ -12,11 +12,6 @@ namespace {
 
 const QString kOwnMAC = "02:00:00:00:00:99";
 
-void deliver(ZVServer* server, const Dict& status)
-{
-    server->updateServerCometCallback(Dict{{"channel", "/" + server->clientId() + "/slim/serverstatus"}, {"data", status}});
-}
-
 Dict listing(std::initializer_list<Dict> players)
 {
     List loop;
@@ -35,19 +30,8 @@ QStringList ids(const QList<ZVPlayer*>& players)
 
 }  // namespace
 
-class ServerPlayersTest : public LoopbackTest {
+class ServerPlayersTest : public StatusLoopbackTest {
 protected:
-    void SetUp() override
-    {
-        AppDelegate::install(&app_);
-        LoopbackTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ZVPlayer::resetForTests();
-        LoopbackTest::TearDown();
-        AppDelegate::install(nullptr);
-    }
     // The current server, its stream subscribed. A stream that connects
     // reports the machine's own address: the tests' own one is set after it.
     ZVServer* openCurrent()
@@ -80,7 +64,6 @@ protected:
         return n;
     }
 
-    AppDelegate app_;
     ServerDouble other_;
 };
 

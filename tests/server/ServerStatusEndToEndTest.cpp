@@ -4,7 +4,7 @@
 #include "StreamTestSupport.h"
 
 #include "AppDelegate.h"
-#include "NotificationCenter.h"
+#include "NotificationRecorder.h"
 #include "ServerStatusData.h"
 #include "ZVPlayer.h"
 
@@ -12,30 +12,14 @@ namespace {
 
 const QString kProbe = "02:00:00:00:00:01";  // the captured server's player
 
-class Counter : public QObject {
-public:
-    explicit Counter(const QString& name)
-    {
-        NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const Notification&) { ++count; });
-    }
-    int count = 0;
-};
-
 }  // namespace
 
-class ServerStatusEndToEndTest : public LoopbackTest {
+class ServerStatusEndToEndTest : public StatusLoopbackTest {
 protected:
     void SetUp() override
     {
-        AppDelegate::install(&app_);
-        LoopbackTest::SetUp();
+        StatusLoopbackTest::SetUp();
         ZVServer::setRequests(nullptr);  // the real road to the double
-    }
-    void TearDown() override
-    {
-        ZVPlayer::resetForTests();
-        LoopbackTest::TearDown();
-        AppDelegate::install(nullptr);
     }
     // Socket events and whatever the system queued for its next pass.
     bool until(const std::function<bool()>& condition, int ms = 5000)
@@ -55,17 +39,15 @@ protected:
         }
         return n;
     }
-
-    AppDelegate app_;
 };
 
 TEST_F(ServerStatusEndToEndTest, FirstStatusSetsUpTheServerAndHandsItsPlayerOn)
 {
-    Counter connected("ZorvoServersServerStreamConnected");
-    Counter invalid("ZorvoServersServerInvalidCache");
+    NotificationRecorder connected("ZorvoServersServerStreamConnected");
+    NotificationRecorder invalid("ZorvoServersServerInvalidCache");
     open();
     ASSERT_TRUE(until([&] { return server_->hasSubscription(); }));
-    EXPECT_EQ(connected.count, 1);
+    EXPECT_EQ(connected.count(), 1);
     EXPECT_EQ(server_->version(), "8.3.0");
     EXPECT_TRUE(server_->canContextMenu());
     EXPECT_EQ(server_->numplayers(), 1);
@@ -79,7 +61,7 @@ TEST_F(ServerStatusEndToEndTest, FirstStatusSetsUpTheServerAndHandsItsPlayerOn)
 
     // Nothing stored from an earlier run: every cache is to be loaded; the figures are kept for the next one.
     EXPECT_EQ(server_->cacheInfo(), ZVServer::kAllCaches);
-    EXPECT_EQ(invalid.count, 1);
+    EXPECT_EQ(invalid.count(), 1);
     const Dict stored = app_.getAppStateForKey("serverinfo").toDict();
     EXPECT_EQ(stored.value("lastscan"), Value(1797587124));
     EXPECT_EQ(stored.value("info total songs"), Value(23));
@@ -95,16 +77,16 @@ TEST_F(ServerStatusEndToEndTest, FirstStatusSetsUpTheServerAndHandsItsPlayerOn)
 
 TEST_F(ServerStatusEndToEndTest, PushedListsKeepThePlayersCurrent)
 {
-    Counter checked("ZorvoPlayersCheckNumber");
+    NotificationRecorder checked("ZorvoPlayersCheckNumber");
     open();
     ASSERT_TRUE(until([&] { return ZVPlayer::findPlayer(kProbe) != nullptr && requestsOf("getstring") == 1; }));
-    const int before = checked.count;
+    const int before = checked.count();
 
     // As the captured server pushed it once the player had gone.
     double_.cometd().setReply("serverstatus", ServerStatusData::withPlayers(List{ServerStatusData::player(kProbe, "ProbePlayer", false)}));
     ASSERT_TRUE(double_.cometd().pushSubscription("serverstatus"));
     ASSERT_TRUE(until([&] { return ZVPlayer::findPlayer(kProbe) == nullptr; }));
-    EXPECT_EQ(checked.count, before + 1);
+    EXPECT_EQ(checked.count(), before + 1);
 
     double_.cometd().setReply("serverstatus", ServerStatusData::withPlayers(List{ServerStatusData::player(kProbe, "ProbePlayer"),
                                                                                 ServerStatusData::player("00:04:20:00:00:05", "Kitchen")}));
@@ -122,17 +104,17 @@ TEST_F(ServerStatusEndToEndTest, PushedListsKeepThePlayersCurrent)
 
 TEST_F(ServerStatusEndToEndTest, EveryNewConnectionCountsAsConnectedOnce)
 {
-    Counter connected("ZorvoServersServerStreamConnected");
+    NotificationRecorder connected("ZorvoServersServerStreamConnected");
     open();
     ASSERT_TRUE(until([&] { return server_->hasSubscription(); }));
     ASSERT_TRUE(double_.cometd().pushSubscription("serverstatus"));
     ASSERT_TRUE(until([&] { return requestsOf("can") == 1 && server_->canGlobalsearch(); }));
-    EXPECT_EQ(connected.count, 1);
+    EXPECT_EQ(connected.count(), 1);
 
     stream()->createStream(false);
     ASSERT_TRUE(until([&] { return server_->hasSubscription() && double_.cometd().streamsOpened() == 2; }));
     ASSERT_TRUE(until([&] { return requestsOf("getstring") == 2 && requestsOf("can") == 2; }));
-    EXPECT_EQ(connected.count, 2);
+    EXPECT_EQ(connected.count(), 2);
 }
 
 TEST_F(ServerStatusEndToEndTest, RefreshAsksForTheStatusAndHandlesTheAnswer)

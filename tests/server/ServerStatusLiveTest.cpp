@@ -1,26 +1,25 @@
 // Against a real server named by KALVEX_LIVE_SERVER=host:port (skipped
 // otherwise): its status reaches the server object through the real request
 // road, with its version and library figures, and "getstring" answers.
+#include "LiveServerTest.h"
+
 #include "AppDelegate.h"
-#include "Scheduler.h"
 #include "ZVNotificationStream.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 
 #include <QTest>
 
-#include <gtest/gtest.h>
+namespace {
+using LiveStatus = LiveServerTest;
+}
 
-TEST(LiveStatus, ServerStatusGivesVersionFiguresAndStrings)
+TEST_F(LiveStatus, ServerStatusGivesVersionFiguresAndStrings)
 {
-    const QString address = qEnvironmentVariable("KALVEX_LIVE_SERVER");
-    if (address.isEmpty())
-        GTEST_SKIP() << "KALVEX_LIVE_SERVER=host:port names no server";
-    Scheduler::useSystemClock();
     AppDelegate app;
     AppDelegate::install(&app);
 
-    ZVServer* server = ZVServer::initWithURLString(address);
+    ZVServer* server = ZVServer::initWithURLString(address_);
     ASSERT_EQ(ZVServer::currentServer(), server);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->hasSubscription(); }, 30000))
         << "stream state " << server->notificationStream()->sState();

@@ -4,7 +4,7 @@
 #include "StreamTestSupport.h"
 
 #include "AppDelegate.h"
-#include "NotificationCenter.h"
+#include "NotificationRecorder.h"
 #include "ServerEvents.h"
 #include "ServerStatusData.h"
 #include "ZVPlayer.h"
@@ -13,37 +13,10 @@ namespace {
 
 const QString kTokens = "PLUGIN_PODCAST,PLAYLIST_INFO,PLUGIN_ALBUMREVIEW,PLUGIN_ALBUMCREDITS,PLUGIN_BIOGRAPHY";
 
-class Counter : public QObject {
-public:
-    explicit Counter(const QString& name)
-    {
-        NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const Notification& n) { objects.append(n.object); });
-    }
-    int count() const { return int(objects.size()); }
-    QList<QObject*> objects;
-};
-
-// The status as pushed on the server's status subscription.
-void deliver(ZVServer* server, const Dict& status)
-{
-    server->updateServerCometCallback(Dict{{"channel", "/" + server->clientId() + "/slim/serverstatus"}, {"id", "1"}, {"data", status}});
-}
-
 }  // namespace
 
-class ServerStatusTest : public LoopbackTest {
+class ServerStatusTest : public StatusLoopbackTest {
 protected:
-    void SetUp() override
-    {
-        AppDelegate::install(&app_);
-        LoopbackTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ZVPlayer::resetForTests();
-        LoopbackTest::TearDown();
-        AppDelegate::install(nullptr);
-    }
     // The recorded request messages of a server with that first word.
     QList<CometCall> sent(const ZVServer* server, const QString& command) const
     {
@@ -65,8 +38,6 @@ protected:
         return id;
     }
     Dict storedServerinfo() const { return app_.getAppStateForKey("serverinfo").toDict(); }
-
-    AppDelegate app_;
 };
 
 TEST_F(ServerStatusTest, FirstStatusAfterAnOpeningConnectsAndFetchesOnce)
@@ -74,12 +45,12 @@ TEST_F(ServerStatusTest, FirstStatusAfterAnOpeningConnectsAndFetchesOnce)
     open();
     ASSERT_TRUE(reach(ZVNotificationStream::Subscribed));
     app_.addGlobalDict(Dict{{"PLUGIN_PODCAST", "old"}, {"PLAYLIST_INFO", "old"}, {"KEPT", "kept"}});
-    Counter connected("ZorvoServersServerStreamConnected");
-    Counter checked("ZorvoPlayersCheckNumber");
+    NotificationRecorder connected("ZorvoServersServerStreamConnected");
+    NotificationRecorder checked("ZorvoPlayersCheckNumber");
 
     deliver(server_, ServerStatusData::captured());
     EXPECT_EQ(connected.count(), 1);
-    EXPECT_EQ(connected.objects.value(0), server_);
+    EXPECT_EQ(connected.seen.value(0).object, server_);
     EXPECT_TRUE(server_->hasSubscription());
     // The server's texts replace the tokens: the old ones are gone already.
     EXPECT_FALSE(app_.globalDict().contains("PLUGIN_PODCAST"));
@@ -177,7 +148,7 @@ TEST_F(ServerStatusTest, StatusAsksForItsOwnRefreshWithTheStatusCallback)
     EXPECT_EQ(call.target, server_);
     EXPECT_EQ(call.action.name, "updateServerCometCallback");
     ASSERT_TRUE(bool(call.feedback));
-    Counter checked("ZorvoPlayersCheckNumber");
+    NotificationRecorder checked("ZorvoPlayersCheckNumber");
     call.feedback(Dict{{"channel", "/slim/request"}, {"successful", true}}, nullptr);  // an acknowledgement carries no status
     EXPECT_EQ(checked.count(), 0);
     call.action.perform(Dict{{"data", ServerStatusData::captured()}});
@@ -231,7 +202,7 @@ TEST_P(CacheValidationTest, CachesFollowTheStoredFigures)
         status.remove(key);
     status.remove("lastscan");
     status.addEntries(c.statusFigures);
-    Counter invalid("ZorvoServersServerInvalidCache");
+    NotificationRecorder invalid("ZorvoServersServerInvalidCache");
 
     deliver(server_, status);
     EXPECT_EQ(server_->cacheInfo(), c.valid ? 0u : ZVServer::kAllCaches);
@@ -287,7 +258,7 @@ TEST_F(ServerStatusTest, FinishedFullRescanFlushesEveryCache)
     server_->setCacheInfo(0);
     server_->triggerFullRescan();
     EXPECT_TRUE(server_->doingFullRescan());
-    Counter invalid("ZorvoServersServerInvalidCache");
+    NotificationRecorder invalid("ZorvoServersServerInvalidCache");
 
     Dict scanning = ServerStatusData::captured();
     scanning.insert("rescan", "1");

@@ -4,7 +4,7 @@
 #include "StreamTestSupport.h"
 
 #include "AppDelegate.h"
-#include "NotificationCenter.h"
+#include "NotificationRecorder.h"
 
 #include <QThread>
 
@@ -18,15 +18,6 @@ public:
     int disconnects = 0;
     bool isPlaying() const override { return playing; }
     void disconnect() override { ++disconnects; }
-};
-
-class Observer : public QObject {
-public:
-    QList<Notification> seen;
-    explicit Observer(const QString& name)
-    {
-        NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const Notification& n) { seen.append(n); });
-    }
 };
 
 }  // namespace
@@ -84,7 +75,7 @@ TEST_F(ServerTest, FindServerForgivesSchemeSlashAndDefaultPortOnly)
 
 TEST_F(ServerTest, SameAddressGivesTheListedServerWithTheNewName)
 {
-    Observer added("ZorvoServersServerAdded");
+    NotificationRecorder added("ZorvoServersServerAdded");
     ZVServer* first = open();
     ZVServer* again = ZVServer::initWithURLString("http://" + double_.address() + "/", "Living Room");
     EXPECT_EQ(again, first);
@@ -134,7 +125,7 @@ TEST_F(ServerTest, ServerMadeOnAStartUpThreadLivesOnTheMainThread)
 
 TEST_F(ServerTest, FirstServerBecomesCurrentAndAChangeIsAnnounced)
 {
-    Observer changed("ZorvoServersCurrentServerChanged");
+    NotificationRecorder changed("ZorvoServersCurrentServerChanged");
     ZVServer* a = ZVServer::initWithURLString("127.0.0.1:9101");
     ZVServer* b = ZVServer::initWithURLString("127.0.0.1:9102");
     FakeLocalPlayer local;
@@ -258,7 +249,7 @@ TEST_F(ServerTest, RequestIdsCountPerServer)
 
 TEST_F(ServerTest, NamesAndTheirAnnouncements)
 {
-    Observer renamed("ZorvoServersServerNameChanged");
+    NotificationRecorder renamed("ZorvoServersServerNameChanged");
     ZVServer* s = ZVServer::initWithURLString("127.0.0.1:9109");
     EXPECT_EQ(s->name(), "127.0.0.1");
     EXPECT_FALSE(s->hasName());

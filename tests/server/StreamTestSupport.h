@@ -1,13 +1,16 @@
 // Shared set-up of the stream and server tests: a loopback server double, the
-// manual clock, a recording request road and a log sink.
+// manual clock, a recording request road and a log sink; for the server
+// status tests also the application state and the player model.
 #pragma once
 
+#include "AppDelegate.h"
 #include "CredentialStore.h"
 #include "Log.h"
 #include "RecordingRequests.h"
 #include "Scheduler.h"
 #include "ServerDouble.h"
 #include "ZVNotificationStream.h"
+#include "ZVPlayer.h"
 #include "ZVServer.h"
 
 #include <QStringList>
@@ -51,4 +54,28 @@ protected:
     RecordingRequests requests_;
     QStringList logs_;
     ZVServer* server_ = nullptr;
+};
+
+// What a server status changes lands in the application state and the player
+// model: the state is installed around each test, the players go after it.
+class StatusLoopbackTest : public LoopbackTest {
+protected:
+    void SetUp() override
+    {
+        AppDelegate::install(&app_);
+        LoopbackTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ZVPlayer::resetForTests();
+        LoopbackTest::TearDown();
+        AppDelegate::install(nullptr);
+    }
+    // The status as pushed on the server's status subscription.
+    static void deliver(ZVServer* server, const Dict& status)
+    {
+        server->updateServerCometCallback(Dict{{"channel", "/" + server->clientId() + "/slim/serverstatus"}, {"id", "1"}, {"data", status}});
+    }
+
+    AppDelegate app_;
 };

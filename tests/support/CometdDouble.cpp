@@ -111,17 +111,7 @@ int CometdDouble::releaseHeldResults()
     return pushMessages(held) ? held.size() : 0;
 }
 
-int CometdDouble::releaseAcknowledgements()
-{
-    int n = 0;
-    for (const HeldAck& a : std::exchange(heldAcks_, {})) {
-        if (a.connection && a.connection->isOpen()) {
-            a.connection->reply(200, a.body);
-            ++n;
-        }
-    }
-    return n;
-}
+int CometdDouble::releaseAcknowledgements() { return releaseHeldReplies(heldAcks_); }
 
 int CometdDouble::pushAllSubscriptions()
 {

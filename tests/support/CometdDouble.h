@@ -104,11 +104,7 @@ private:
     ResultTiming resultTiming_ = ResultTiming::AfterAck;
     List heldResults_;
     bool holdAcknowledgements_ = false;
-    struct HeldAck {
-        QPointer<HttpDoubleConnection> connection;
-        QByteArray body;
-    };
-    QList<HeldAck> heldAcks_;
+    QList<HeldReply> heldAcks_;
     QString nextClientId_;
     quint32 clientCounter_ = 0xfd719b82;
     QString clientId_;

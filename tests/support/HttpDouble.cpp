@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QByteArray reason(int status)
@@ -279,6 +280,18 @@ QList<int> HttpDouble::takeCuts(const QByteArray& bytes)
         cuts.prepend(header);
     }
     return cuts;
+}
+
+int releaseHeldReplies(QList<HeldReply>& held)
+{
+    int n = 0;
+    for (const HeldReply& r : std::exchange(held, {})) {
+        if (r.connection && r.connection->isOpen()) {
+            r.connection->reply(200, r.body);
+            ++n;
+        }
+    }
+    return n;
 }
 
 void HttpDouble::forget(HttpDoubleConnection* connection)

@@ -80,6 +80,14 @@ private:
     bool closeWhenWritten_ = false;
 };
 
+// A whole reply kept back until the test lets it go; its connection may be gone by then.
+struct HeldReply {
+    QPointer<HttpDoubleConnection> connection;
+    QByteArray body;
+};
+// Sends every held reply (200) whose connection is still open, and forgets them all; answers how many went.
+int releaseHeldReplies(QList<HeldReply>& held);
+
 class HttpDouble final : public QObject {
     Q_OBJECT
 public:
@@ -114,7 +122,7 @@ public:
     void setServerHeader(const QByteArray& value) { serverHeader_ = value; }
 
     // The next bytes written (on whichever connection writes next) are cut at
-    // these offsets from the start of that write; every piece after a cut is
+    // these offsets from the start of that write; every segment after a cut is
     // held until release is asked for.
     void splitNextWrite(const QList<int>& cuts) { pendingCuts_ = cuts; }
     // The same, cutting the next reply after its header block and then at
@@ -125,7 +133,7 @@ public:
         pendingCuts_ = bodyCuts;
     }
     int holdingConnections() const;
-    // Lets the first held connection write its next piece.
+    // Lets the first held connection write its next segment.
     bool releaseHeld();
 
     void dropConnections();

@@ -58,17 +58,7 @@ void JsonRpcDouble::setHeld(const QString& command)
     script_.insert(command, s);
 }
 
-int JsonRpcDouble::releaseHeld()
-{
-    int n = 0;
-    for (const Pending& p : std::exchange(held_, {})) {
-        if (p.connection && p.connection->isOpen()) {
-            p.connection->reply(200, p.body);
-            ++n;
-        }
-    }
-    return n;
-}
+int JsonRpcDouble::releaseHeld() { return releaseHeldReplies(held_); }
 
 int JsonRpcDouble::heldCount() const { return int(held_.size()); }
 

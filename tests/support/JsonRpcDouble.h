@@ -55,15 +55,10 @@ private:
         QByteArray body;
         QByteArray contentType;
     };
-    struct Pending {
-        QPointer<HttpDoubleConnection> connection;
-        QByteArray body;
-    };
-
     void handle(HttpDoubleConnection& connection, const RecordedRequest& request);
     QByteArray replyBody(const Dict& request, const QString& key, const Value& value) const;
 
     QHash<QString, Script> script_;
     QList<Command> commands_;
-    QList<Pending> held_;
+    QList<HeldReply> held_;
 };

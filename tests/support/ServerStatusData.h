@@ -1,6 +1,6 @@
 // ServerStatusData: what the server double answers to "serverstatus",
 // "getstring" and "can", taken from the captures of the real server, and
-// the pieces of a status that tests change.
+// the parts of a status that tests change.
 #pragma once
 
 #include "Value.h"

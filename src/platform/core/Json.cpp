@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include "Digits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,24 +176,13 @@ private:
         }
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool readHex4(char16_t& out)
     {
         if (end_ - p_ < 4)
             return fail("short \\u escape");
         int v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexDigit(p_[i]);
+            const int h = hexDigitValue(p_[i]);
             if (h < 0)
                 return fail("bad \\u escape");
             v = v * 16 + h;
@@ -267,33 +258,37 @@ private:
         return fail("unterminated string");
     }
 
+    // A run of one or more decimal digits; else the failure named.
+    bool digits(const char* failure)
+    {
+        if (p_ >= end_ || !isDecimalDigit(*p_))
+            return fail(failure);
+        while (p_ < end_ && isDecimalDigit(*p_))
+            ++p_;
+        return true;
+    }
+
     bool parseNumber(Value& out)
     {
         const char* start = p_;
         bool isFloat = false;
         if (p_ < end_ && *p_ == '-')
             ++p_;
-        if (p_ >= end_ || !(*p_ >= '0' && *p_ <= '9'))
-            return fail("unexpected character");
-        while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
-            ++p_;
+        if (!digits("unexpected character"))
+            return false;
         if (p_ < end_ && *p_ == '.') {
             isFloat = true;
             ++p_;
-            if (p_ >= end_ || !(*p_ >= '0' && *p_ <= '9'))
-                return fail("bad number");
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
-                ++p_;
+            if (!digits("bad number"))
+                return false;
         }
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             isFloat = true;
             ++p_;
             if (p_ < end_ && (*p_ == '+' || *p_ == '-'))
                 ++p_;
-            if (p_ >= end_ || !(*p_ >= '0' && *p_ <= '9'))
-                return fail("bad exponent");
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
-                ++p_;
+            if (!digits("bad exponent"))
+                return false;
         }
         if (!isFloat) {
             int64_t i = 0;

@@ -55,6 +55,16 @@ plist_t toNode(const Value& v, int* dropped)
     return nullptr;
 }
 
+// The text of a string or key node; libplist hands out a copy to free.
+Value textOf(plist_t node, void (*get)(plist_t, char**))
+{
+    char* s = nullptr;
+    get(node, &s);
+    Value out(QString::fromUtf8(s ? s : ""));
+    free(s);
+    return out;
+}
+
 Value fromNode(plist_t node, int depth)
 {
     if (!node || depth > 256)
@@ -75,20 +85,10 @@ Value fromNode(plist_t node, int depth)
         plist_get_real_val(node, &d);
         return Value(d);
     }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        Value out(QString::fromUtf8(s ? s : ""));
-        free(s);
-        return out;
-    }
-    case PLIST_KEY: {
-        char* s = nullptr;
-        plist_get_key_val(node, &s);
-        Value out(QString::fromUtf8(s ? s : ""));
-        free(s);
-        return out;
-    }
+    case PLIST_STRING:
+        return textOf(node, plist_get_string_val);
+    case PLIST_KEY:
+        return textOf(node, plist_get_key_val);
     case PLIST_DATA: {
         char* d = nullptr;
         uint64_t len = 0;

@@ -1,0 +1,25 @@
+// AppScreenDelegate: what the shared screens and the shells ask of the
+// application delegate: the one Now Playing screen, and whether launching
+// finished in portrait (the Now Playing screen says so once its view has
+// loaded). The application delegate installs itself at start-up; until then
+// a stand-in answers that there is no Now Playing screen.
+#pragma once
+
+class ViewController;
+
+class AppScreenDelegate {
+public:
+    static AppScreenDelegate& shared();
+    // Not owned; nullptr restores the stand-in.
+    static void install(AppScreenDelegate* delegate);
+
+    virtual ~AppScreenDelegate() = default;
+
+    // getNowPlaying: the one Now Playing screen, made on first use; none when it cannot be made.
+    virtual ViewController* getNowPlaying() { return nullptr; }
+
+    // Class-level, for the life of the process.
+    static bool didFinishLaunchingInPortrait();
+    static void setFinishedLaunchingInPortrait();
+    static void resetForTests();
+};
