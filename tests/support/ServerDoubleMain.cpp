@@ -19,6 +19,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value(QStringLiteral("port"))));
         return 1;
     }
+    // One connected player, as the captures' server had, so its status can be followed.
+    server.players().addPlayer(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("ProbePlayer"), QStringLiteral("squeezeplay"));
     std::printf("%s\n", qPrintable(server.address()));
     std::fflush(stdout);
     return app.exec();

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a live test program against the server double started as a program of
+# its own, so the tests that need a real server are known to work end to end.
+set -euo pipefail
+double=$1
+shift
+out=$(mktemp)
+"$double" --port 0 > "$out" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -f "$out"' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$out" ] && break
+  sleep 0.05
+done
+address=$(head -n 1 "$out")
+[ -n "$address" ] || { echo "the double did not start"; exit 1; }
+KALVEX_LIVE_SERVER=$address "$@"
