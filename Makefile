@@ -21,12 +21,12 @@ test: build
 
 bench: build
 	cmake --build $(BUILD) --target benches -j $(JOBS)
-	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen $$b; done; true
+	for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; QT_QPA_PLATFORM=offscreen $$b; done
 
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKALVEX_FUZZ=ON
 	cmake --build $(BUILD)-fuzz --target fuzzers -j $(JOBS)
-	for f in $(BUILD)-fuzz/fuzz/fuzz_*; do mkdir -p $(BUILD)-fuzz/corpus/$$(basename $$f); $$f -max_total_time=60 $(BUILD)-fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f | sed 's/^fuzz_//'); done
+	for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(BUILD)-fuzz/corpus/$$name; $$f -max_total_time=60 $(BUILD)-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz
