@@ -176,15 +176,7 @@ void ZVUINoTabBarController::willAnimateRotationToInterfaceOrientation(Orientati
 
 // ---- entries and selection ------------------------------------------------
 
-QList<ViewController*> ZVUINoTabBarController::viewControllers() const
-{
-    QList<ViewController*> out;
-    for (const QPointer<ViewController>& vc : viewControllers_) {
-        if (vc)
-            out.append(vc.data());
-    }
-    return out;
-}
+QList<ViewController*> ZVUINoTabBarController::viewControllers() const { return liveObjects(viewControllers_); }
 
 ViewController* ZVUINoTabBarController::contentRoot() const
 {

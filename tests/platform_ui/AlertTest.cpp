@@ -80,3 +80,47 @@ TEST_F(AlertTest, AnActionSheetNumbersTheDestructiveButtonFirstAndCancelLast)
     settle();
     EXPECT_TRUE(sheet.isNull());  // gone with the window's overlay
 }
+
+TEST_F(AlertTest, AlertButtonsSitSideBySideWhenTwoAndStackWithCancelLastWhenMore)
+{
+    Listener listener;
+    auto* pair = new AlertView(QStringLiteral("Rescan"), QString(), &listener, QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    pair->show();
+    const Rect cancel = pair->buttonAtIndex(0)->frame();
+    const Rect ok = pair->buttonAtIndex(1)->frame();
+    EXPECT_EQ(cancel.top(), ok.top());
+    EXPECT_LT(cancel.right(), ok.left());
+    EXPECT_EQ(pair->firstOtherButtonIndex(), 1);
+    pair->dismissWithClickedButtonIndex(0, false);
+
+    auto* three = new AlertView(QStringLiteral("Rescan"), QString(), &listener, QStringLiteral("Cancel"),
+                                {QStringLiteral("Rescan"), QStringLiteral("Clear and rescan")});
+    three->show();
+    const Rect first = three->buttonAtIndex(1)->frame();
+    const Rect second = three->buttonAtIndex(2)->frame();
+    const Rect last = three->buttonAtIndex(0)->frame();
+    EXPECT_EQ(first.left(), second.left());
+    EXPECT_EQ(first.width(), second.width());
+    EXPECT_LT(first.bottom(), second.top());
+    // The cancel button is a little further apart than the others are from each other.
+    EXPECT_GT(last.top() - second.bottom(), second.top() - first.bottom());
+    EXPECT_LE(last.bottom(), three->bounds().bottom());
+}
+
+TEST_F(AlertTest, AnActionSheetStacksItsButtonsInOrderWithCancelApartAtTheBottom)
+{
+    Listener listener;
+    auto* sheet = new ActionSheet(QStringLiteral("Flush Cache?"), &listener, QStringLiteral("Cancel"), QStringLiteral("Flush"),
+                                  {QStringLiteral("Later")});
+    sheet->showInView(window_.get());
+    const Rect destructive = sheet->buttonAtIndex(sheet->destructiveButtonIndex())->frame();
+    const Rect other = sheet->buttonAtIndex(sheet->firstOtherButtonIndex())->frame();
+    const Rect cancel = sheet->buttonAtIndex(sheet->cancelButtonIndex())->frame();
+    EXPECT_LT(destructive.bottom(), other.top());
+    EXPECT_GT(cancel.top() - other.bottom(), other.top() - destructive.bottom());
+    EXPECT_LT(cancel.bottom(), sheet->bounds().bottom());
+    // A button added later goes before the cancel one on screen, numbered after it.
+    EXPECT_EQ(sheet->addButtonWithTitle(QStringLiteral("Never")), 3);
+    sheet->layoutSubviews();
+    EXPECT_LT(sheet->buttonAtIndex(3)->frame().bottom(), sheet->buttonAtIndex(sheet->cancelButtonIndex())->frame().top());
+}

@@ -141,6 +141,29 @@ TEST_F(ControlsTest, AButtonShowsTheTitleAndImageOfItsStateOrElseTheNormalOnes)
     EXPECT_EQ(ax->role(), QAccessible::Button);
 }
 
+TEST_F(ControlsTest, AStateWithoutItsOwnValueTakesHighlightedThenSelectedThenDisabledThenNormal)
+{
+    Button button(Rect(0, 0, 120, 40));
+    button.setTitle(QStringLiteral("Normal"), Control::Normal);
+    button.setTitle(QStringLiteral("Disabled"), Control::Disabled);
+    EXPECT_EQ(button.titleForState(Control::Selected | Control::Disabled), QStringLiteral("Disabled"));
+    button.setTitle(QStringLiteral("Selected"), Control::Selected);
+    EXPECT_EQ(button.titleForState(Control::Selected | Control::Disabled), QStringLiteral("Selected"));
+    button.setTitle(QStringLiteral("Highlighted"), Control::Highlighted);
+    EXPECT_EQ(button.titleForState(Control::Highlighted | Control::Selected), QStringLiteral("Highlighted"));
+    button.setTitle(QStringLiteral("Both"), Control::Highlighted | Control::Selected);
+    EXPECT_EQ(button.titleForState(Control::Highlighted | Control::Selected), QStringLiteral("Both"));
+    EXPECT_EQ(button.titleForState(Control::Normal), QStringLiteral("Normal"));
+
+    // A slider's images fall back the same way.
+    Slider slider;
+    slider.setThumbImage(Image::named(QStringLiteral("HandleGr.png")), Control::Normal);
+    slider.setThumbImage(Image::named(QStringLiteral("HandleMuteGr.png")), Control::Highlighted);
+    EXPECT_EQ(slider.thumbImageForState(Control::Highlighted | Control::Disabled).name(), QStringLiteral("HandleMuteGr.png"));
+    EXPECT_EQ(slider.thumbImageForState(Control::Disabled).name(), QStringLiteral("HandleGr.png"));
+    EXPECT_TRUE(slider.minimumTrackImageForState(Control::Normal).isNull());
+}
+
 TEST_F(ControlsTest, ASliderFollowsItsThumbAndSendsValueChangesContinuouslyOrAtTheEnd)
 {
     auto* slider = new Slider(Rect(10, 100, 223, 23));

@@ -208,6 +208,56 @@ TEST_F(NavigationTest, AScreenThatHidesTheBottomBarHidesTheTabBarWhilePushed)
     EXPECT_FALSE(tabs->tabBar()->isHidden());
 }
 
+TEST_F(NavigationTest, ItemsKeepTheViewsGivenWithoutAnOwnerAndLeaveTheOthersAlone)
+{
+    View owner;
+    QPointer<View> ownedTitle = new View(Rect(0, 0, 80, 30));
+    owner.addSubview(ownedTitle);
+    QPointer<View> title = new View(Rect(0, 0, 80, 30));
+    QPointer<View> replacedTitle = new View(Rect(0, 0, 80, 30));
+    QPointer<View> custom = new View(Rect(0, 0, 40, 30));
+    {
+        NavigationItem item(QStringLiteral("Now Playing"));
+        int changes = 0;
+        QObject::connect(&item, &NavigationItem::changed, [&] { ++changes; });
+        item.setTitleView(replacedTitle);
+        item.setTitleView(replacedTitle);
+        EXPECT_EQ(changes, 1);
+        item.setTitleView(title);
+        EXPECT_TRUE(replacedTitle.isNull());
+        EXPECT_EQ(item.titleView(), title.data());
+        BarButtonItem button(custom);
+        EXPECT_EQ(button.customView(), custom.data());
+        NavigationItem other;
+        other.setTitleView(ownedTitle);
+    }
+    EXPECT_TRUE(title.isNull());
+    EXPECT_TRUE(custom.isNull());
+    EXPECT_FALSE(ownedTitle.isNull());
+}
+
+TEST_F(NavigationTest, ACustomViewInABarKeepsItsSizeAndTakesTheButtonHeightWhenItHasNone)
+{
+    auto* tall = new View(Rect(0, 0, 40, 36));
+    auto* flat = new View(Rect(0, 0, 60, 0));
+    auto* done = new BarButtonItem(BarButtonItem::SystemItem::Done);
+    root_->navigationItem()->setRightBarButtonItem(new BarButtonItem(tall));
+    root_->navigationItem()->setLeftBarButtonItem(done);
+    root_->setToolbarItems({new BarButtonItem(flat)});
+    nav_->setToolbarHidden(false);
+    settle();
+    NavigationBar* bar = nav_->navigationBar();
+    EXPECT_EQ(tall->frame().size(), Size(40, 36));
+    EXPECT_EQ(tall->frame().right(), bar->bounds().width() - 5);
+    EXPECT_EQ(tall->frame().center().y(), NavigationBar::kHeight / 2);
+    View* ours = bar->leftView();
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->frame().height(), 30);
+    EXPECT_EQ(ours->frame().left(), 5);
+    EXPECT_EQ(flat->frame().size(), Size(60, 30));
+    EXPECT_EQ(flat->frame().center().y(), Toolbar::kHeight / 2);
+}
+
 TEST_F(NavigationTest, TheToolbarShowsTheTopScreensItemsWithFlexibleSpaceBetween)
 {
     int trashed = 0;

@@ -209,3 +209,33 @@ TEST_F(TabBarTest, AScreenThatIsNotCustomisableKeepsItsPlace)
     EXPECT_EQ(recorder_.ended, 1);
     EXPECT_FALSE(recorder_.lastChanged);
 }
+
+TEST_F(TabBarTest, ATabItemTellsTheBarOfEveryChangeToWhatItShows)
+{
+    TabBarItem item(TabBarItem::SystemItem::TopRated, 7);
+    EXPECT_EQ(item.title(), QStringLiteral("Top Rated"));
+    EXPECT_EQ(item.tag(), 7);
+    EXPECT_FALSE(item.isMoreItem());
+    int changes = 0;
+    QObject::connect(&item, &TabBarItem::changed, [&] { ++changes; });
+    item.setTitle(QStringLiteral("Best"));
+    item.setImage(Image::named(QStringLiteral("info.png")));
+    item.setBadgeValue(QStringLiteral("3"));
+    item.setEnabled(false);
+    EXPECT_EQ(changes, 4);
+    item.setTag(8);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(item.title(), QStringLiteral("Best"));
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_TRUE(TabBarItem(TabBarItem::SystemItem::More, 0).isMoreItem());
+
+    // A bar button item carries the same parts; a disabled one sends nothing.
+    int sent = 0;
+    BarButtonItem button(BarButtonItem::SystemItem::Done, Action(&item, QStringLiteral("done"), [&](QObject*, const Event*) { ++sent; }));
+    EXPECT_EQ(button.title(), QStringLiteral("Done"));
+    EXPECT_EQ(button.accessibilityLabel(), QStringLiteral("Done"));
+    button.trigger();
+    button.setEnabled(false);
+    button.trigger();
+    EXPECT_EQ(sent, 1);
+}

@@ -350,3 +350,46 @@ TEST_F(TableViewTest, ADataSourceThatGivesNoCellGetsEmptyRowsAndALoggedLine)
     finger_->tap(table->cellForRowAtIndexPath(IndexPath(0, 1)));
     EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 1));
 }
+
+TEST_F(TableViewTest, ACellFreesTheAccessoryViewsItReplacesButNotOnesMovedElsewhere)
+{
+    TableViewCell cell(TableViewCell::Style::Default, QStringLiteral("Cell"));
+    QPointer<View> first = new View(Rect(0, 0, 20, 20));
+    cell.setAccessoryView(first);
+    EXPECT_EQ(first->superview(), &cell);
+    QPointer<View> second = new View(Rect(0, 0, 20, 20));
+    cell.setAccessoryView(second);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(cell.accessoryView(), second.data());
+
+    View elsewhere;
+    QPointer<View> editing = new View(Rect(0, 0, 20, 20));
+    cell.setEditingAccessoryView(editing);
+    EXPECT_TRUE(editing->isHidden());
+    cell.setEditing(true);
+    EXPECT_FALSE(editing->isHidden());
+    EXPECT_TRUE(second->isHidden());
+    elsewhere.addSubview(editing);
+    cell.setEditingAccessoryView(nullptr);
+    EXPECT_FALSE(editing.isNull());
+    EXPECT_EQ(cell.editingAccessoryView(), nullptr);
+}
+
+TEST_F(TableViewTest, ASelectedBackgroundShowsWhileTheCellIsSelectedOrHighlighted)
+{
+    TableViewCell cell(TableViewCell::Style::Default, QStringLiteral("Cell"));
+    cell.textLabel()->setText(QStringLiteral("Row"));
+    auto* background = new View();
+    cell.setSelectedBackgroundView(background);
+    EXPECT_TRUE(background->isHidden());
+    cell.setHighlighted(true);
+    EXPECT_FALSE(background->isHidden());
+    EXPECT_TRUE(cell.textLabel()->isHighlighted());
+    cell.setSelected(true);
+    cell.setHighlighted(false);
+    EXPECT_FALSE(background->isHidden());
+    EXPECT_EQ(background->alpha(), 1);
+    cell.setSelected(false);
+    EXPECT_TRUE(background->isHidden());
+    EXPECT_FALSE(cell.textLabel()->isHighlighted());
+}

@@ -17,32 +17,12 @@ namespace {
 constexpr qreal kPad = 12;
 constexpr qreal kButtonHeight = 43;
 constexpr qreal kFieldHeight = 29;
-
-void styleButton(Button* b, bool cancel)
-{
-    b->setBackgroundColor(cancel ? Color::rgb255(20, 40, 80, 0.9) : Color::rgb255(70, 100, 150, 0.9));
-    b->setCornerRadius(6);
-    b->setBorderWidth(1);
-    b->setBorderColor(QColor(255, 255, 255, 120));
-    b->titleLabel()->setFont(Font::boldSystemFontOfSize(18));
-    b->setTitleColor(QColor(255, 255, 255), Control::Normal);
-    b->setShowsTouchWhenHighlighted(true);
-}
 }
 
 AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate, const QString& cancelButtonTitle,
                      const QStringList& otherButtonTitles)
-    : View(Rect(0, 0, kWidth, 120)), delegate_(delegate)
+    : ButtonPanel(Rect(0, 0, kWidth, 120), title, Font::boldSystemFontOfSize(18)), delegate_(delegate)
 {
-    titleLabel_ = new Label();
-    titleLabel_->setFont(Font::boldSystemFontOfSize(18));
-    titleLabel_->setTextColor(QColor(255, 255, 255));
-    titleLabel_->setShadowColor(QColor(0, 0, 0, 140));
-    titleLabel_->setTextAlignment(Label::TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
-    titleLabel_->setLineBreakMode(Label::LineBreakMode::WordWrap);
-    titleLabel_->setText(title);
-    addSubview(titleLabel_);
     messageLabel_ = new Label();
     messageLabel_->setFont(Font::systemFontOfSize(16));
     messageLabel_->setTextColor(QColor(255, 255, 255));
@@ -51,21 +31,15 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
     messageLabel_->setLineBreakMode(Label::LineBreakMode::WordWrap);
     messageLabel_->setText(message);
     addSubview(messageLabel_);
+    QStringList titles;
+    int cancelIndex = -1;
     if (!cancelButtonTitle.isEmpty()) {
-        titles_.append(cancelButtonTitle);
-        cancelIndex_ = 0;
+        titles.append(cancelButtonTitle);
+        cancelIndex = 0;
     }
-    titles_.append(otherButtonTitles);
-    rebuildButtons();
+    titles.append(otherButtonTitles);
+    setButtonTitles(titles, cancelIndex);
     setIsAccessibilityElement(false);
-}
-
-QString AlertView::title() const { return titleLabel_->text(); }
-
-void AlertView::setTitle(const QString& title)
-{
-    titleLabel_->setText(title);
-    setNeedsLayout();
 }
 
 QString AlertView::message() const { return messageLabel_->text(); }
@@ -100,58 +74,28 @@ void AlertView::setAlertViewStyle(Style style)
 
 TextField* AlertView::textFieldAtIndex(int index) const { return fields_.value(index, nullptr); }
 
-int AlertView::addButtonWithTitle(const QString& title)
+Button* AlertView::makeButton(int index) const
 {
-    titles_.append(title);
-    rebuildButtons();
-    return int(titles_.size()) - 1;
-}
-
-QString AlertView::buttonTitleAtIndex(int index) const { return titles_.value(index); }
-
-void AlertView::setCancelButtonIndex(int index)
-{
-    cancelIndex_ = (index >= 0 && index < titles_.size()) ? index : -1;
-    rebuildButtons();
-}
-
-int AlertView::firstOtherButtonIndex() const
-{
-    for (int i = 0; i < titles_.size(); ++i) {
-        if (i != cancelIndex_)
-            return i;
-    }
-    return -1;
-}
-
-Button* AlertView::buttonAtIndex(int index) const { return buttons_.value(index, nullptr); }
-
-void AlertView::rebuildButtons()
-{
-    for (Button* b : buttons_) {
-        b->setHidden(true);
-        b->deleteLater();
-    }
-    buttons_.clear();
-    for (int i = 0; i < titles_.size(); ++i) {
-        auto* b = new Button(Rect(0, 0, 100, kButtonHeight));
-        b->setTitle(titles_[i], Control::Normal);
-        styleButton(b, i == cancelIndex_);
-        b->addTarget(Action(this, QStringLiteral("button%1").arg(i), [this, i](QObject*, const Event*) { buttonPressed(i); }),
-                     Control::TouchUpInside);
-        addSubview(b);
-        buttons_.append(b);
-    }
-    setNeedsLayout();
+    const bool cancel = index == cancelButtonIndex();
+    auto* b = new Button(Rect(0, 0, 100, kButtonHeight));
+    b->setBackgroundColor(cancel ? Color::rgb255(20, 40, 80, 0.9) : Color::rgb255(70, 100, 150, 0.9));
+    b->setCornerRadius(6);
+    b->setBorderWidth(1);
+    b->setBorderColor(QColor(255, 255, 255, 120));
+    b->titleLabel()->setFont(Font::boldSystemFontOfSize(18));
+    b->setTitleColor(QColor(255, 255, 255), Control::Normal);
+    b->setShowsTouchWhenHighlighted(true);
+    return b;
 }
 
 qreal AlertView::layoutHeight()
 {
     const qreal w = kWidth - 2 * kPad;
     qreal y = kPad + 4;
-    if (!titleLabel_->text().isEmpty()) {
-        const qreal h = titleLabel_->sizeThatFits(Size(w, 0)).height();
-        titleLabel_->setFrame(Rect(kPad, y, w, h));
+    Label* title = titleLabel();
+    if (!title->text().isEmpty()) {
+        const qreal h = title->sizeThatFits(Size(w, 0)).height();
+        title->setFrame(Rect(kPad, y, w, h));
         y += h + 6;
     }
     if (!messageLabel_->text().isEmpty()) {
@@ -165,55 +109,27 @@ qreal AlertView::layoutHeight()
     }
     y += 6;
     // Two buttons sit side by side (cancel on the left), more are stacked with cancel last.
-    if (buttons_.size() == 2) {
+    if (numberOfButtons() == 2) {
         const qreal bw = (w - 8) / 2;
-        const int left = cancelIndex_ >= 0 ? cancelIndex_ : 0;
+        const int left = cancelButtonIndex() >= 0 ? cancelButtonIndex() : 0;
         const int right = 1 - left;
-        buttons_[left]->setFrame(Rect(kPad, y, bw, kButtonHeight));
-        buttons_[right]->setFrame(Rect(kPad + bw + 8, y, bw, kButtonHeight));
-        y += kButtonHeight + kPad;
-    } else {
-        for (int i = 0; i < buttons_.size(); ++i) {
-            if (i == cancelIndex_)
-                continue;
-            buttons_[i]->setFrame(Rect(kPad, y, w, kButtonHeight));
-            y += kButtonHeight + 8;
-        }
-        if (cancelIndex_ >= 0 && cancelIndex_ < buttons_.size()) {
-            y += 4;
-            buttons_[cancelIndex_]->setFrame(Rect(kPad, y, w, kButtonHeight));
-            y += kButtonHeight + 8;
-        }
-        y += kPad - 8;
+        buttonAtIndex(left)->setFrame(Rect(kPad, y, bw, kButtonHeight));
+        buttonAtIndex(right)->setFrame(Rect(kPad + bw + 8, y, bw, kButtonHeight));
+        return y + kButtonHeight + kPad;
     }
-    return y;
-}
-
-void AlertView::layoutSubviews()
-{
-    layoutHeight();
-}
-
-QString AlertView::accessibilityLabel() const
-{
-    const QString own = View::accessibilityLabel();
-    return own.isEmpty() ? titleLabel_->text() : own;
+    return stackButtons(kPad, y, w, kButtonHeight, 8, 4) + kPad - 8;
 }
 
 void AlertView::show()
 {
-    if (showing_)
+    if (isShowing())
         return;
     Window* w = Window::keyWindow();
     if (!w) {
         Log::line(QStringLiteral("an alert cannot show without a window"));
         return;
     }
-    showing_ = true;
-    overlay_ = new View(w->bounds());
-    overlay_->setBackgroundColor(QColor(0, 0, 0, 100));
-    overlay_->addSubview(this);
-    w->addOverlay(overlay_);
+    presentOver(w, QColor(0, 0, 0, 100));
     if (delegate_)
         delegate_->willPresentAlertView(this);
     const qreal h = layoutHeight();
@@ -222,10 +138,11 @@ void AlertView::show()
     const qreal cy = fields_.isEmpty() ? ws.height() / 2 : ws.height() * 0.32;
     setFrame(Rect((ws.width() - kWidth) / 2, std::max<qreal>(Screen::statusBarHeight(), cy - h / 2), kWidth, h));
     layoutHeight();
-    overlay_->setAlpha(0);
+    View* dimmed = overlay();
+    dimmed->setAlpha(0);
     QPointer<AlertView> self = this;
-    Animation::animate(0.2, [&] { overlay_->setAlpha(1); }, [self](bool) {
-        if (self && self->showing_ && self->delegate_)
+    Animation::animate(0.2, [&] { dimmed->setAlpha(1); }, [self](bool) {
+        if (self && self->isShowing() && self->delegate_)
             self->delegate_->didPresentAlertView(self);
     });
     if (!fields_.isEmpty())
@@ -233,46 +150,33 @@ void AlertView::show()
     View::postAccessibilityLayoutChanged();
 }
 
-void AlertView::buttonPressed(int index)
+void AlertView::clickedButtonAtIndex(int index)
 {
-    if (!showing_)
-        return;
-    QPointer<AlertView> self = this;
     if (delegate_)
         delegate_->alertViewClickedButtonAtIndex(this, index);
-    if (self)
-        dismissWithClickedButtonIndex(index, true);
 }
 
-void AlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated)
+void AlertView::willDismissWithButtonIndex(int index)
 {
-    if (!showing_)
-        return;
-    showing_ = false;
     for (TextField* f : fields_) {
         if (f->isFirstResponder())
             f->endEditing(true);
     }
-    QPointer<AlertView> self = this;
     if (delegate_)
-        delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
-    if (!self)
-        return;
-    QPointer<View> overlay = overlay_;
-    overlay_ = nullptr;
-    Animation::Options o;
-    o.duration = animated ? 0.2 : 0;
-    Animation::animate(o, [&] {
-        if (overlay)
-            overlay->setAlpha(0);
-    }, [self, overlay, buttonIndex](bool) {
-        if (overlay)
-            overlay->setHidden(true);
-        if (self && self->delegate_)
-            self->delegate_->alertViewDidDismissWithButtonIndex(self, buttonIndex);
-        if (overlay)
-            overlay->deleteLater();  // the alert goes with it
-    });
+        delegate_->alertViewWillDismissWithButtonIndex(this, index);
+}
+
+void AlertView::didDismissWithButtonIndex(int index)
+{
+    if (delegate_)
+        delegate_->alertViewDidDismissWithButtonIndex(this, index);
+}
+
+// The alert fades out with its dimming.
+void AlertView::animateDismissal(View* overlay)
+{
+    if (overlay)
+        overlay->setAlpha(0);
 }
 
 void AlertView::drawRect(QPainter& p, const Rect&)

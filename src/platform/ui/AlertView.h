@@ -5,19 +5,12 @@
 #pragma once
 
 #include "AlertViewDelegate.h"
-
-#include "View.h"
+#include "ButtonPanel.h"
 #include "Weak.h"
 
-#include <QStringList>
-
-class AlertView;
-class Button;
-class Label;
 class TextField;
 
-
-class AlertView : public View {
+class AlertView : public ButtonPanel {
     Q_OBJECT
 public:
     enum class Style { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
@@ -25,8 +18,6 @@ public:
     AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate, const QString& cancelButtonTitle,
               const QStringList& otherButtonTitles = {});
 
-    QString title() const;
-    void setTitle(const QString& title);
     QString message() const;
     void setMessage(const QString& message);
     AlertViewDelegate* delegate() const { return delegate_.get(); }
@@ -35,38 +26,25 @@ public:
     void setAlertViewStyle(Style style);
     TextField* textFieldAtIndex(int index) const;
 
-    int addButtonWithTitle(const QString& title);
-    QString buttonTitleAtIndex(int index) const;
-    int numberOfButtons() const { return int(titles_.size()); }
-    int cancelButtonIndex() const { return cancelIndex_; }
-    void setCancelButtonIndex(int index);
-    int firstOtherButtonIndex() const;
-    Button* buttonAtIndex(int index) const;
-
     void show();
-    bool isShowing() const { return showing_; }
-    // As if the button were pressed, without telling the delegate of the press itself.
-    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
 
     static constexpr qreal kWidth = 284;
 
-    QString accessibilityLabel() const override;
-    void layoutSubviews() override;
     void drawRect(QPainter& painter, const Rect& rect) override;
 
-private:
-    void rebuildButtons();
-    void buttonPressed(int index);
-    qreal layoutHeight();
+protected:
+    Button* makeButton(int index) const override;
+    qreal layoutHeight() override;
+    void clickedButtonAtIndex(int index) override;
+    // The text fields stop editing first, so the delegate reads their final text.
+    void willDismissWithButtonIndex(int index) override;
+    void didDismissWithButtonIndex(int index) override;
+    double dismissDuration() const override { return 0.2; }
+    void animateDismissal(View* overlay) override;
 
-    Label* titleLabel_;
+private:
     Label* messageLabel_;
-    QStringList titles_;
-    QList<Button*> buttons_;
     QList<TextField*> fields_;
-    int cancelIndex_ = -1;
     Style style_ = Style::Default;
     Weak<AlertViewDelegate> delegate_;
-    View* overlay_ = nullptr;
-    bool showing_ = false;
 };

@@ -3,43 +3,27 @@
 #include "View.h"
 
 BarButtonItem::BarButtonItem(SystemItem item, const Action& action, QObject* parent)
-    : QObject(parent), system_(true), systemItem_(item), action_(action)
+    : BarItem(systemTitle(item), Image(), 0, parent), system_(true), systemItem_(item), action_(action)
 {
-    title_ = systemTitle(item);
     style_ = (item == SystemItem::Done || item == SystemItem::Save) ? Style::Done : Style::Bordered;
-    accessibilityLabel_ = title_;
+    accessibilityLabel_ = title();
     if (item == SystemItem::Trash)
         accessibilityLabel_ = QStringLiteral("Delete");
 }
 
 BarButtonItem::BarButtonItem(const QString& title, Style style, const Action& action, QObject* parent)
-    : QObject(parent), title_(title), style_(style), action_(action), accessibilityLabel_(title)
+    : BarItem(title, Image(), 0, parent), style_(style), action_(action), accessibilityLabel_(title)
 {
 }
 
 BarButtonItem::BarButtonItem(const Image& image, Style style, const Action& action, QObject* parent)
-    : QObject(parent), image_(image), style_(style), action_(action)
+    : BarItem(QString(), image, 0, parent), style_(style), action_(action)
 {
 }
 
-BarButtonItem::BarButtonItem(View* customView, QObject* parent) : QObject(parent) { setCustomView(customView); }
-
-BarButtonItem::~BarButtonItem()
+BarButtonItem::BarButtonItem(View* customView, QObject* parent) : BarItem(QString(), Image(), 0, parent)
 {
-    if (ownsCustomView_ && customView_)
-        delete customView_.data();
-}
-
-void BarButtonItem::setTitle(const QString& title)
-{
-    title_ = title;
-    Q_EMIT changed();
-}
-
-void BarButtonItem::setImage(const Image& image)
-{
-    image_ = image;
-    Q_EMIT changed();
+    setCustomView(customView);
 }
 
 void BarButtonItem::setStyle(Style style)
@@ -56,19 +40,8 @@ void BarButtonItem::setWidth(qreal width)
 
 void BarButtonItem::setCustomView(View* view)
 {
-    if (customView_ == view)
-        return;
-    if (ownsCustomView_ && customView_)
-        delete customView_.data();
-    customView_ = view;
-    ownsCustomView_ = view && !view->parentWidget();
-    Q_EMIT changed();
-}
-
-void BarButtonItem::setEnabled(bool enabled)
-{
-    enabled_ = enabled;
-    Q_EMIT changed();
+    if (customView_.reset(view))
+        Q_EMIT changed();
 }
 
 void BarButtonItem::setAccessibilityLabel(const QString& label)
@@ -79,7 +52,7 @@ void BarButtonItem::setAccessibilityLabel(const QString& label)
 
 void BarButtonItem::trigger()
 {
-    if (enabled_)
+    if (isEnabled())
         action_(this, nullptr);
 }
 

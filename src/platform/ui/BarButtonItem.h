@@ -4,15 +4,12 @@
 #pragma once
 
 #include "Action.h"
-#include "Image.h"
-
-#include <QObject>
-#include <QPointer>
-#include <QString>
+#include "BarItem.h"
+#include "KeptView.h"
 
 class View;
 
-class BarButtonItem : public QObject {
+class BarButtonItem : public BarItem {
     Q_OBJECT
 public:
     enum class Style { Plain, Bordered, Done };
@@ -26,12 +23,7 @@ public:
     BarButtonItem(const Image& image, Style style, const Action& action = Action(), QObject* parent = nullptr);
     // The item keeps a custom view that has no owner.
     explicit BarButtonItem(View* customView, QObject* parent = nullptr);
-    ~BarButtonItem() override;
 
-    QString title() const { return title_; }
-    void setTitle(const QString& title);
-    Image image() const { return image_; }
-    void setImage(const Image& image);
     Style style() const { return style_; }
     void setStyle(Style style);
     bool isSystemItem() const { return system_; }
@@ -39,14 +31,10 @@ public:
     bool isSpace() const { return system_ && (systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace); }
     qreal width() const { return width_; }
     void setWidth(qreal width);
-    View* customView() const { return customView_.data(); }
+    View* customView() const { return customView_.get(); }
     void setCustomView(View* view);
     Action action() const { return action_; }
     void setAction(const Action& action) { action_ = action; }
-    bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled);
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
     QString accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(const QString& label);
 
@@ -55,20 +43,12 @@ public:
     // The title a system item shows ("Done", "Cancel", "Edit", ...), or none for an icon.
     static QString systemTitle(SystemItem item);
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    QString title_;
-    Image image_;
     Style style_ = Style::Plain;
     bool system_ = false;
     SystemItem systemItem_ = SystemItem::Done;
     qreal width_ = 0;
-    QPointer<View> customView_;
-    bool ownsCustomView_ = false;
+    KeptView customView_;
     Action action_;
-    bool enabled_ = true;
-    int tag_ = 0;
     QString accessibilityLabel_;
 };

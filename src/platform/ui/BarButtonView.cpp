@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 BarButtonView::BarButtonView(BarButtonItem* item, Place place, const QColor& tint)
-    : Button(Rect(0, 0, 50, 30)), item_(item), place_(place), tint_(tint)
+    : Button(Rect(0, 0, 50, kHeight)), item_(item), place_(place), tint_(tint)
 {
     titleLabel()->setFont(Font::boldSystemFontOfSize(12));
     titleLabel()->setShadowColor(QColor(0, 0, 0, 120));
@@ -68,6 +68,14 @@ qreal BarButtonView::preferredWidth() const
     if (item_->isSystemItem() && BarButtonItem::systemTitle(item_->systemItem()).isEmpty())
         return isBordered() ? 40 : 32;
     return std::max<qreal>(isBordered() ? 48 : 30, Font::boldSystemFontOfSize(12).widthOfText(item_->title()) + 20);
+}
+
+Size BarButtonView::sizeInBar(const View* view)
+{
+    if (auto* ours = qobject_cast<const BarButtonView*>(view))
+        return Size(ours->preferredWidth(), kHeight);
+    const Size own = view->frame().size();
+    return Size(own.width(), own.height() > 0 ? own.height() : kHeight);
 }
 
 QString BarButtonView::accessibilityLabel() const

@@ -15,9 +15,14 @@ public:
     enum class Place { NavigationBar, Toolbar };
     BarButtonView(BarButtonItem* item, Place place, const QColor& tint);
 
+    static constexpr qreal kHeight = 30;
+
     BarButtonItem* item() const { return item_.data(); }
-    // The width it wants at a height of 30 points (a fixed space: its own width).
+    // The width it wants at its height (an item given a width: that width).
     qreal preferredWidth() const;
+    // The size an item's view takes in a bar: ours at its preferred width and
+    // height, a custom view its own frame (our height when it has none).
+    static Size sizeInBar(const View* view);
     bool isBordered() const;
 
     QString accessibilityLabel() const override;

@@ -36,22 +36,8 @@ Button* Button::buttonWithType(Type type)
 {
     Rect frame;
     if (isSystemIcon(type))
-        frame = Rect(0, 0, type == Type::ContactAdd ? 29 : 29, 31);
+        frame = Rect(0, 0, 29, 31);
     return new Button(frame, type);
-}
-
-template <typename T>
-T Button::lookup(const QHash<quint32, T>& table, quint32 state)
-{
-    if (auto it = table.constFind(state); it != table.constEnd())
-        return *it;
-    for (quint32 s : {quint32(Highlighted), quint32(Selected), quint32(Disabled)}) {
-        if (state & s) {
-            if (auto it = table.constFind(s); it != table.constEnd())
-                return *it;
-        }
-    }
-    return table.value(Normal);
 }
 
 void Button::setTitle(const QString& title, quint32 state)
@@ -60,7 +46,7 @@ void Button::setTitle(const QString& title, quint32 state)
     refresh();
 }
 
-QString Button::titleForState(quint32 state) const { return lookup(titles_, state); }
+QString Button::titleForState(quint32 state) const { return valueForState(titles_, state); }
 
 void Button::setTitleColor(const QColor& color, quint32 state)
 {
@@ -68,7 +54,7 @@ void Button::setTitleColor(const QColor& color, quint32 state)
     refresh();
 }
 
-QColor Button::titleColorForState(quint32 state) const { return lookup(titleColors_, state); }
+QColor Button::titleColorForState(quint32 state) const { return valueForState(titleColors_, state); }
 
 void Button::setTitleShadowColor(const QColor& color, quint32 state)
 {
@@ -76,7 +62,7 @@ void Button::setTitleShadowColor(const QColor& color, quint32 state)
     refresh();
 }
 
-QColor Button::titleShadowColorForState(quint32 state) const { return lookup(shadowColors_, state); }
+QColor Button::titleShadowColorForState(quint32 state) const { return valueForState(shadowColors_, state); }
 
 void Button::setImage(const Image& image, quint32 state)
 {
@@ -84,7 +70,7 @@ void Button::setImage(const Image& image, quint32 state)
     refresh();
 }
 
-Image Button::imageForState(quint32 state) const { return lookup(images_, state); }
+Image Button::imageForState(quint32 state) const { return valueForState(images_, state); }
 
 void Button::setBackgroundImage(const Image& image, quint32 state)
 {
@@ -92,7 +78,7 @@ void Button::setBackgroundImage(const Image& image, quint32 state)
     refresh();
 }
 
-Image Button::backgroundImageForState(quint32 state) const { return lookup(backgrounds_, state); }
+Image Button::backgroundImageForState(quint32 state) const { return valueForState(backgrounds_, state); }
 
 Label* Button::titleLabel()
 {

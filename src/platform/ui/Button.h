@@ -63,8 +63,6 @@ protected:
     void stateChanged() override;
 
 private:
-    template <typename T>
-    static T lookup(const QHash<quint32, T>& table, quint32 state);
     void refresh();
     void drawSystemIcon(QPainter& p, const Rect& r) const;
 

@@ -6,6 +6,8 @@
 #include "Action.h"
 #include "View.h"
 
+#include <QHash>
+
 #include <vector>
 
 class Control : public View {
@@ -75,6 +77,23 @@ protected:
     virtual void endTrackingWithTouch(const Touch& touch, const Event& event);
     virtual void cancelTrackingWithEvent(const Event& event);
     virtual void stateChanged() { setNeedsDisplay(); }
+
+    // The value a per-state table holds for a state: its own, else that of
+    // highlighted, selected or disabled (in that order) when the state has
+    // that bit, else the normal one.
+    template <typename T>
+    static T valueForState(const QHash<quint32, T>& table, quint32 state)
+    {
+        if (auto it = table.constFind(state); it != table.constEnd())
+            return *it;
+        for (quint32 s : {quint32(Highlighted), quint32(Selected), quint32(Disabled)}) {
+            if (!(state & s))
+                continue;
+            if (auto it = table.constFind(s); it != table.constEnd())
+                return *it;
+        }
+        return table.value(Normal);
+    }
 
 private:
     struct Registration {

@@ -3,11 +3,11 @@
 #include "BarButtonItem.h"
 #include "BackButtonView.h"
 #include "BarButtonView.h"
-#include "Color.h"
+#include "BarLook.h"
 #include "Label.h"
 #include "NavigationItem.h"
+#include "Weak.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 NavigationBar::NavigationBar(const Rect& frame) : View(frame.isEmpty() ? Rect(0, 0, 320, kHeight) : frame)
@@ -43,15 +43,7 @@ void NavigationBar::setTranslucent(bool translucent)
     update();
 }
 
-QList<NavigationItem*> NavigationBar::items() const
-{
-    QList<NavigationItem*> out;
-    for (const auto& i : items_) {
-        if (i)
-            out.append(i.data());
-    }
-    return out;
-}
+QList<NavigationItem*> NavigationBar::items() const { return liveObjects(items_); }
 
 void NavigationBar::setItems(const QList<NavigationItem*>& items, bool)
 {
@@ -196,26 +188,19 @@ void NavigationBar::rebuild()
 void NavigationBar::layoutSubviews()
 {
     const Rect b = bounds();
-    const qreal h = 30;
+    const qreal h = BarButtonView::kHeight;
     const qreal y = (b.height() - h) / 2;
     qreal leftEdge = 5;
     qreal rightEdge = b.width() - 5;
     auto place = [&](View* v, bool leftSide) {
-        qreal w = v->frame().width();
-        qreal vh = v->frame().height();
-        if (auto* bv = qobject_cast<BarButtonView*>(v)) {
-            w = bv->preferredWidth();
-            vh = h;
-        }
-        if (vh <= 0)
-            vh = h;
-        const qreal vy = (b.height() - vh) / 2;
+        const Size s = BarButtonView::sizeInBar(v);
+        const qreal vy = (b.height() - s.height()) / 2;
         if (leftSide) {
-            v->setFrame(Rect(leftEdge, vy, w, vh));
-            leftEdge += w + 5;
+            v->setFrame(Rect(leftEdge, vy, s.width(), s.height()));
+            leftEdge += s.width() + 5;
         } else {
-            v->setFrame(Rect(rightEdge - w, vy, w, vh));
-            rightEdge -= w + 5;
+            v->setFrame(Rect(rightEdge - s.width(), vy, s.width(), s.height()));
+            rightEdge -= s.width() + 5;
         }
     };
     if (back_) {
@@ -243,16 +228,5 @@ void NavigationBar::layoutSubviews()
 
 void NavigationBar::drawRect(QPainter& p, const Rect&)
 {
-    const Rect b = bounds();
-    QColor base = tint_.isValid() ? tint_ : Color::barDefault();
-    if (style_ != Style::Default)
-        base = QColor(20, 20, 20);
-    if (isTranslucent())
-        base.setAlphaF(0.8f);
-    QLinearGradient g(b.topLeft(), b.bottomLeft());
-    g.setColorAt(0, base.lighter(130));
-    g.setColorAt(0.5, base);
-    g.setColorAt(1, base.darker(110));
-    p.fillRect(b, g);
-    p.fillRect(Rect(b.left(), b.bottom() - 1, b.width(), 1), QColor(0, 0, 0, 140));
+    BarLook::fillBar(p, bounds(), tint_, style_ != Style::Default, isTranslucent(), BarLook::ContentEdge::Bottom);
 }

@@ -83,15 +83,7 @@ Toolbar* NavigationController::toolbar()
     return toolbar_;
 }
 
-QList<ViewController*> NavigationController::viewControllers() const
-{
-    QList<ViewController*> out;
-    for (const auto& vc : stack_) {
-        if (vc)
-            out.append(vc.data());
-    }
-    return out;
-}
+QList<ViewController*> NavigationController::viewControllers() const { return liveObjects(stack_); }
 
 ViewController* NavigationController::topViewController() const
 {

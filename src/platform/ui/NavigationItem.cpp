@@ -28,10 +28,8 @@ void NavigationItem::setTitle(const QString& title)
 
 void NavigationItem::setTitleView(View* view)
 {
-    if (titleView_ == view)
-        return;
-    titleView_ = view;
-    Q_EMIT changed();
+    if (titleView_.reset(view))
+        Q_EMIT changed();
 }
 
 void NavigationItem::setPrompt(const QString& prompt)

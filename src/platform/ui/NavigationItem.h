@@ -3,13 +3,13 @@
 // and right items. Items and views without an owner are kept by it.
 #pragma once
 
+#include "BarButtonItem.h"
+#include "KeptView.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include "BarButtonItem.h"
-
-class BarButtonItem;
 class View;
 
 class NavigationItem : public QObject {
@@ -19,7 +19,7 @@ public:
 
     QString title() const { return title_; }
     void setTitle(const QString& title);
-    View* titleView() const { return titleView_.data(); }
+    View* titleView() const { return titleView_.get(); }
     void setTitleView(View* view);
     QString prompt() const { return prompt_; }
     void setPrompt(const QString& prompt);
@@ -42,8 +42,7 @@ private:
 
     QString title_;
     QString prompt_;
-    QPointer<View> titleView_;
-    bool ownsTitleView_ = false;
+    KeptView titleView_;
     QPointer<BarButtonItem> back_;
     QPointer<BarButtonItem> left_;
     QPointer<BarButtonItem> right_;

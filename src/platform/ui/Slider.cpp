@@ -21,20 +21,6 @@ Slider::Slider(const Rect& frame) : Control(frame.isEmpty() ? Rect(0, 0, 118, 23
     setAccessibilityTraits(TraitAdjustable);
 }
 
-template <typename T>
-T Slider::lookup(const QHash<quint32, T>& table, quint32 state)
-{
-    if (auto it = table.constFind(state); it != table.constEnd())
-        return *it;
-    for (quint32 s : {quint32(Highlighted), quint32(Selected), quint32(Disabled)}) {
-        if (state & s) {
-            if (auto it = table.constFind(s); it != table.constEnd())
-                return *it;
-        }
-    }
-    return table.value(Normal);
-}
-
 void Slider::setMinimumValue(float value)
 {
     minimum_ = std::isfinite(value) ? value : 0;
@@ -81,7 +67,7 @@ void Slider::setThumbImage(const Image& image, quint32 state)
     update();
 }
 
-Image Slider::thumbImageForState(quint32 state) const { return lookup(thumbs_, state); }
+Image Slider::thumbImageForState(quint32 state) const { return valueForState(thumbs_, state); }
 
 void Slider::setMinimumTrackImage(const Image& image, quint32 state)
 {
@@ -89,7 +75,7 @@ void Slider::setMinimumTrackImage(const Image& image, quint32 state)
     update();
 }
 
-Image Slider::minimumTrackImageForState(quint32 state) const { return lookup(minimumTracks_, state); }
+Image Slider::minimumTrackImageForState(quint32 state) const { return valueForState(minimumTracks_, state); }
 
 void Slider::setMaximumTrackImage(const Image& image, quint32 state)
 {
@@ -97,7 +83,7 @@ void Slider::setMaximumTrackImage(const Image& image, quint32 state)
     update();
 }
 
-Image Slider::maximumTrackImageForState(quint32 state) const { return lookup(maximumTracks_, state); }
+Image Slider::maximumTrackImageForState(quint32 state) const { return valueForState(maximumTracks_, state); }
 
 Size Slider::thumbSize() const
 {
@@ -208,9 +194,6 @@ void Slider::drawRect(QPainter& p, const Rect&)
         p.setPen(QPen(QColor(120, 120, 120), 1));
         p.setBrush(g);
         p.drawEllipse(thumb.adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-    if (!isEnabled()) {
-        p.fillRect(b, QColor(255, 255, 255, 0));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 }

@@ -44,8 +44,6 @@ protected:
     void endTrackingWithTouch(const Touch& touch, const Event& event) override;
 
 private:
-    template <typename T>
-    static T lookup(const QHash<quint32, T>& table, quint32 state);
     float valueAtX(qreal x) const;
     Size thumbSize() const;
 

@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "Font.h"
 #include "TabBarItem.h"
+#include "Weak.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,15 +17,7 @@ TabBar::TabBar(const Rect& frame) : View(frame.isEmpty() ? Rect(0, 0, 320, kHeig
 
 TabBarItem* TabBar::selectedItem() const { return selected_.data(); }
 
-QList<TabBarItem*> TabBar::items() const
-{
-    QList<TabBarItem*> out;
-    for (const auto& i : items_) {
-        if (i)
-            out.append(i.data());
-    }
-    return out;
-}
+QList<TabBarItem*> TabBar::items() const { return liveObjects(items_); }
 
 void TabBar::setItems(const QList<TabBarItem*>& items, bool)
 {

@@ -33,25 +33,9 @@ TabBarController::~TabBarController()
     }
 }
 
-QList<ViewController*> TabBarController::viewControllers() const
-{
-    QList<ViewController*> out;
-    for (const auto& vc : controllers_) {
-        if (vc)
-            out.append(vc.data());
-    }
-    return out;
-}
+QList<ViewController*> TabBarController::viewControllers() const { return liveObjects(controllers_); }
 
-QList<ViewController*> TabBarController::customizableViewControllers() const
-{
-    QList<ViewController*> out;
-    for (const auto& vc : customizable_) {
-        if (vc)
-            out.append(vc.data());
-    }
-    return out;
-}
+QList<ViewController*> TabBarController::customizableViewControllers() const { return liveObjects(customizable_); }
 
 void TabBarController::setCustomizableViewControllers(const QList<ViewController*>& controllers)
 {

@@ -1,73 +1,48 @@
 #include "TabBarItem.h"
 
-TabBarItem::TabBarItem(const QString& title, const Image& image, int tag, QObject* parent)
-    : QObject(parent), title_(title), image_(image), tag_(tag)
+namespace {
+QString systemTitle(TabBarItem::SystemItem item)
 {
-}
-
-TabBarItem::TabBarItem(SystemItem item, int tag, QObject* parent) : QObject(parent), tag_(tag)
-{
+    using SystemItem = TabBarItem::SystemItem;
     switch (item) {
     case SystemItem::More:
-        title_ = QStringLiteral("More");
-        more_ = true;
-        break;
+        return QStringLiteral("More");
     case SystemItem::Favorites:
-        title_ = QStringLiteral("Favorites");
-        break;
+        return QStringLiteral("Favorites");
     case SystemItem::Featured:
-        title_ = QStringLiteral("Featured");
-        break;
+        return QStringLiteral("Featured");
     case SystemItem::TopRated:
-        title_ = QStringLiteral("Top Rated");
-        break;
+        return QStringLiteral("Top Rated");
     case SystemItem::Recents:
-        title_ = QStringLiteral("Recents");
-        break;
+        return QStringLiteral("Recents");
     case SystemItem::Contacts:
-        title_ = QStringLiteral("Contacts");
-        break;
+        return QStringLiteral("Contacts");
     case SystemItem::History:
-        title_ = QStringLiteral("History");
-        break;
+        return QStringLiteral("History");
     case SystemItem::Bookmarks:
-        title_ = QStringLiteral("Bookmarks");
-        break;
+        return QStringLiteral("Bookmarks");
     case SystemItem::Search:
-        title_ = QStringLiteral("Search");
-        break;
+        return QStringLiteral("Search");
     case SystemItem::Downloads:
-        title_ = QStringLiteral("Downloads");
-        break;
+        return QStringLiteral("Downloads");
     case SystemItem::MostRecent:
-        title_ = QStringLiteral("Most Recent");
-        break;
+        return QStringLiteral("Most Recent");
     case SystemItem::MostViewed:
-        title_ = QStringLiteral("Most Viewed");
-        break;
+        return QStringLiteral("Most Viewed");
     }
+    return QString();
+}
 }
 
-void TabBarItem::setTitle(const QString& title)
-{
-    title_ = title;
-    Q_EMIT changed();
-}
+TabBarItem::TabBarItem(const QString& title, const Image& image, int tag, QObject* parent) : BarItem(title, image, tag, parent) {}
 
-void TabBarItem::setImage(const Image& image)
+TabBarItem::TabBarItem(SystemItem item, int tag, QObject* parent)
+    : BarItem(systemTitle(item), Image(), tag, parent), more_(item == SystemItem::More)
 {
-    image_ = image;
-    Q_EMIT changed();
 }
 
 void TabBarItem::setBadgeValue(const QString& badge)
 {
     badge_ = badge;
-    Q_EMIT changed();
-}
-
-void TabBarItem::setEnabled(bool enabled)
-{
-    enabled_ = enabled;
     Q_EMIT changed();
 }

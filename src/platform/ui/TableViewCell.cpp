@@ -176,17 +176,7 @@ void TableViewCell::setAccessoryType(AccessoryType type)
     refreshAccessory();
 }
 
-void TableViewCell::setAccessoryView(View* view)
-{
-    if (accessoryView_ == view)
-        return;
-    if (accessoryView_ && accessoryView_->superview() == this)
-        delete accessoryView_.data();
-    accessoryView_ = view;
-    if (view)
-        View::addSubview(view);
-    refreshAccessory();
-}
+void TableViewCell::setAccessoryView(View* view) { replaceAccessoryView(accessoryView_, view); }
 
 void TableViewCell::setEditingAccessoryType(AccessoryType type)
 {
@@ -196,13 +186,16 @@ void TableViewCell::setEditingAccessoryType(AccessoryType type)
     refreshAccessory();
 }
 
-void TableViewCell::setEditingAccessoryView(View* view)
+void TableViewCell::setEditingAccessoryView(View* view) { replaceAccessoryView(editingAccessoryView_, view); }
+
+// The old view is deleted while it is still in the cell; one moved elsewhere is left to its new owner.
+void TableViewCell::replaceAccessoryView(QPointer<View>& slot, View* view)
 {
-    if (editingAccessoryView_ == view)
+    if (slot == view)
         return;
-    if (editingAccessoryView_ && editingAccessoryView_->superview() == this)
-        delete editingAccessoryView_.data();
-    editingAccessoryView_ = view;
+    if (slot && slot->superview() == this)
+        delete slot.data();
+    slot = view;
     if (view)
         View::addSubview(view);
     refreshAccessory();
@@ -316,19 +309,7 @@ void TableViewCell::setSelected(bool selected, bool animated)
     if (selected_ == selected)
         return;
     selected_ = selected;
-    const bool shown = selected_ || highlighted_;
-    propagateHighlight(shown);
-    if (selectedBackgroundView_) {
-        selectedBackgroundView_->setHidden(false);
-        Animation::Options o;
-        o.duration = animated ? 0.3 : 0;
-        QPointer<View> sbv = selectedBackgroundView_;
-        Animation::animate(o, [&] { sbv->setAlpha(shown ? 1 : 0); }, [sbv, cell = QPointer<TableViewCell>(this), shown](bool) {
-            if (sbv && cell && !shown && !(cell->selected_ || cell->highlighted_))
-                sbv->setHidden(true);
-        });
-    }
-    update();
+    showSelectionLook(animated);
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool animated)
@@ -336,6 +317,13 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated)
     if (highlighted_ == highlighted)
         return;
     highlighted_ = highlighted;
+    showSelectionLook(animated);
+}
+
+// Selected or highlighted, the cell has one look; the selected background
+// hides once it has faded out, unless the look came back meanwhile.
+void TableViewCell::showSelectionLook(bool animated)
+{
     const bool shown = selected_ || highlighted_;
     propagateHighlight(shown);
     if (selectedBackgroundView_) {

@@ -103,6 +103,8 @@ private:
     void setLook(bool grouped, GroupPosition position, SeparatorStyle separator, const QColor& separatorColor);
     void showDeleteConfirmation(bool show);
     void propagateHighlight(bool on);
+    void showSelectionLook(bool animated);
+    void replaceAccessoryView(QPointer<View>& slot, View* view);
     void refreshAccessory();
     View* makeAccessoryFor(AccessoryType type);
     Rect groupedShapeRect() const;

@@ -73,11 +73,7 @@ TextField::TextField(const Rect& frame) : Control(frame.isEmpty() ? Rect(0, 0, 2
     applyInputHints();
 }
 
-TextField::~TextField()
-{
-    if (ownsInputView_ && inputView_)
-        delete inputView_.data();
-}
+TextField::~TextField() = default;
 
 QString TextField::text() const { return editor_->text(); }
 
@@ -199,15 +195,7 @@ void TextField::applyInputHints()
     editor_->setInputMethodHints(hints);
 }
 
-void TextField::setInputView(View* view)
-{
-    if (inputView_ == view)
-        return;
-    if (ownsInputView_ && inputView_)
-        delete inputView_.data();
-    inputView_ = view;
-    ownsInputView_ = view && !view->parentWidget();
-}
+void TextField::setInputView(View* view) { inputView_.reset(view); }
 
 void TextField::setEnabled(bool enabled)
 {
@@ -286,7 +274,7 @@ bool TextField::becomeFirstResponder()
     if (!self)
         return true;
     if (inputView_ && window())
-        window()->presentInputView(inputView_, true);
+        window()->presentInputView(inputView_.get(), true);
     sendActionsForControlEvents(EditingDidBegin);
     if (self && delegate_)
         delegate_->textFieldDidBeginEditing(this);
@@ -315,7 +303,7 @@ bool TextField::resignFirstResponder()
     if (!self)
         return true;
     if (inputView_ && window())
-        window()->dismissInputView(inputView_, true);
+        window()->dismissInputView(inputView_.get(), true);
     sendActionsForControlEvents(EditingDidEnd);
     if (self && delegate_)
         delegate_->textFieldDidEndEditing(this);

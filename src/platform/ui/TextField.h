@@ -7,11 +7,10 @@
 
 #include "Control.h"
 #include "Font.h"
+#include "KeptView.h"
 #include "Label.h"
 #include "TextFieldDelegate.h"
 #include "Weak.h"
-
-#include <QPointer>
 
 class Button;
 class QLineEdit;
@@ -62,7 +61,7 @@ public:
     qreal minimumFontSize() const { return minimumFontSize_; }
     void setMinimumFontSize(qreal size) { minimumFontSize_ = size; }
     // Shown in place of the keyboard while editing; kept by the field when it has no owner.
-    View* inputView() const { return inputView_.data(); }
+    View* inputView() const { return inputView_.get(); }
     void setInputView(View* view);
 
     TextFieldDelegate* delegate() const { return delegate_.get(); }
@@ -109,9 +108,7 @@ private:
     bool returnAutomatically_ = false;
     bool shrink_ = false;
     qreal minimumFontSize_ = 0;
-    QPointer<View> inputView_;
-    bool ownsInputView_ = false;
+    KeptView inputView_;
     Weak<TextFieldDelegate> delegate_;
     bool editing_ = false;
-    bool changing_ = false;
 };

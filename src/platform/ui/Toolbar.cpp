@@ -2,9 +2,8 @@
 
 #include "BarButtonItem.h"
 #include "BarButtonView.h"
-#include "Color.h"
+#include "BarLook.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 Toolbar::Toolbar(const Rect& frame) : View(frame.isEmpty() ? Rect(0, 0, 320, kHeight) : frame)
@@ -117,10 +116,8 @@ void Toolbar::layoutSubviews()
             ++flexible;
         } else if (s.item->isSystemItem() && s.item->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
             w = s.item->width();
-        } else if (auto* bv = qobject_cast<BarButtonView*>(s.view.data())) {
-            w = bv->preferredWidth();
         } else if (s.view) {
-            w = s.view->frame().width();
+            w = BarButtonView::sizeInBar(s.view).width();
         }
         widths.append(w);
         fixed += w;
@@ -140,9 +137,7 @@ void Toolbar::layoutSubviews()
         }
         const qreal w = widths[i];
         if (s.view) {
-            qreal h = qobject_cast<BarButtonView*>(s.view.data()) ? 30 : s.view->frame().height();
-            if (h <= 0)
-                h = 30;
+            const qreal h = BarButtonView::sizeInBar(s.view).height();
             s.view->setFrame(Rect(x, (b.height() - h) / 2, w, h));
         }
         x += w;
@@ -153,16 +148,5 @@ void Toolbar::layoutSubviews()
 
 void Toolbar::drawRect(QPainter& p, const Rect&)
 {
-    const Rect b = bounds();
-    QColor base = tint_.isValid() ? tint_ : Color::barDefault();
-    if (style_ != Style::Default)
-        base = QColor(20, 20, 20);
-    if (isTranslucent())
-        base.setAlphaF(0.8f);
-    QLinearGradient g(b.topLeft(), b.bottomLeft());
-    g.setColorAt(0, base.lighter(130));
-    g.setColorAt(0.5, base);
-    g.setColorAt(1, base.darker(110));
-    p.fillRect(b, g);
-    p.fillRect(Rect(b.left(), b.top(), b.width(), 1), QColor(0, 0, 0, 140));
+    BarLook::fillBar(p, bounds(), tint_, style_ != Style::Default, isTranslucent(), BarLook::ContentEdge::Top);
 }

@@ -11,6 +11,7 @@
 #include "TabBarItem.h"
 #include "Toolbar.h"
 #include "View.h"
+#include "Weak.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
@@ -162,15 +163,7 @@ TabBarController* ViewController::tabBarController() const
     return nullptr;
 }
 
-QList<BarButtonItem*> ViewController::toolbarItems() const
-{
-    QList<BarButtonItem*> out;
-    for (const auto& i : toolbarItems_) {
-        if (i)
-            out.append(i.data());
-    }
-    return out;
-}
+QList<BarButtonItem*> ViewController::toolbarItems() const { return liveObjects(toolbarItems_); }
 
 void ViewController::setToolbarItems(const QList<BarButtonItem*>& items, bool animated)
 {

@@ -1,7 +1,9 @@
 // Weak: a reference to an interface (a delegate, a data source) that reads as
-// none once the object behind it, when it is a QObject, is destroyed.
+// none once the object behind it, when it is a QObject, is destroyed; and the
+// objects of a list of guarded pointers that are still there.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -32,3 +34,15 @@ private:
     QPointer<QObject> guard_;
     bool guarded_ = false;
 };
+
+// The objects that still exist, in the list's order.
+template <typename T>
+QList<T*> liveObjects(const QList<QPointer<T>>& list)
+{
+    QList<T*> out;
+    for (const QPointer<T>& p : list) {
+        if (p)
+            out.append(p.data());
+    }
+    return out;
+}
