@@ -76,6 +76,14 @@ PlayerDouble::Player* PlayerDouble::player(const QString& id)
     return nullptr;
 }
 
+QStringList PlayerDouble::ids() const
+{
+    QStringList out;
+    for (const auto& p : players_)
+        out.append(p->id);
+    return out;
+}
+
 void PlayerDouble::removePlayer(const QString& id)
 {
     std::erase_if(players_, [&](const std::unique_ptr<Player>& p) { return p->id == id; });
@@ -290,6 +298,7 @@ bool PlayerDouble::apply(Player& p, const List& words)
     } else {
         return false;  // "Unknown in dispatch table", as the server says
     }
+    Q_EMIT commandApplied(QString(p.id), words);
     pushSoon(changed);
     return true;
 }

@@ -54,6 +54,7 @@ public:
     Player* player(const QString& id);
     void removePlayer(const QString& id);
     int count() const { return int(players_.size()); }
+    QStringList ids() const;
 
     // A captured track entry, with another id and title; "remote" as the server types it.
     static Dict track(int id, const QString& title, bool remote = false);
@@ -76,6 +77,10 @@ public:
     QList<List> commands(const QString& id, const QString& command) const;
     // The /slim/request commands of each POST that carried any for this player.
     QList<QList<List>> posts(const QString& id) const;
+
+Q_SIGNALS:
+    // A command that changed the player, after the change.
+    void commandApplied(const QString& playerID, const List& words);
 
 private:
     Value answer(const QString& id, const List& words);

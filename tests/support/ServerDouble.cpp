@@ -1,5 +1,8 @@
 #include "ServerDouble.h"
 
-ServerDouble::ServerDouble(quint16 httpPort) : http_(httpPort), cometd_(http_), jsonrpc_(http_), artwork_(http_), players_(http_, cometd_) {}
+ServerDouble::ServerDouble(quint16 httpPort, quint16 slimProtoPort, quint16 audioPort)
+    : http_(httpPort), cometd_(http_), jsonrpc_(http_), artwork_(http_), players_(http_, cometd_), slimproto_(slimProtoPort), audio_(audioPort)
+{
+}
 
-bool ServerDouble::start() { return http_.listen(); }
+bool ServerDouble::start() { return http_.listen() && slimproto_.listen() && audio_.listen(); }

@@ -1,19 +1,22 @@
 // ServerDouble: the loopback double of a music server: one object per
 // protocol, on ports that are ephemeral unless given: Cometd, JSON-RPC and
-// images on the HTTP port. Later protocols (SlimProto, discovery) join it here.
+// images on the HTTP port; SlimProto and the audio source on ports of their own.
+// Later protocols (discovery) join it here.
 #pragma once
 
 #include "ArtworkDouble.h"
+#include "AudioSourceDouble.h"
 #include "CometdDouble.h"
 #include "HttpDouble.h"
 #include "JsonRpcDouble.h"
 #include "PlayerDouble.h"
+#include "SlimProtoDouble.h"
 
 #include <QString>
 
 class ServerDouble {
 public:
-    explicit ServerDouble(quint16 httpPort = 0);
+    explicit ServerDouble(quint16 httpPort = 0, quint16 slimProtoPort = 0, quint16 audioPort = 0);
 
     bool start();
     HttpDouble& http() { return http_; }
@@ -22,6 +25,8 @@ public:
     JsonRpcDouble& jsonrpc() { return jsonrpc_; }
     ArtworkDouble& artwork() { return artwork_; }
     PlayerDouble& players() { return players_; }
+    SlimProtoDouble& slimproto() { return slimproto_; }
+    AudioSourceDouble& audio() { return audio_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -31,4 +36,6 @@ private:
     JsonRpcDouble jsonrpc_;
     ArtworkDouble artwork_;
     PlayerDouble players_;
+    SlimProtoDouble slimproto_;
+    AudioSourceDouble audio_;
 };

@@ -1,11 +1,40 @@
 // kalvex_server_double: the loopback server double as a program of its own,
-// for pointing the live tests (or the application) at it.
+// for pointing the live tests (or the application) at it. It prints the
+// HTTP address, then the SlimProto address, then the audio source's, one a
+// line; players that connect over SlimProto are listed and play its track.
 #include "ServerDouble.h"
+#include "SlimProtoPlayerLink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+
+namespace {
+// The "strm" format letter of a track file, by its extension; raw PCM is 16-bit stereo 44.1 kHz.
+bool formatOf(const QString& file, SlimProtoFrames::Strm& format, QByteArray& contentType)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("pcm") || ext == QLatin1String("raw")) {
+        format.pcm16Stereo44k();
+        contentType = "audio/L16";
+        return true;
+    }
+    static const QList<std::tuple<const char*, char, const char*>> table{
+        {"flac", 'f', "audio/x-flac"}, {"ogg", 'o', "audio/ogg"}, {"mp3", 'm', "audio/mpeg"}, {"aac", 'a', "audio/aac"},
+        {"m4a", 'l', "audio/mp4"}};
+    for (const auto& [e, letter, type] : table) {
+        if (ext == QLatin1String(e)) {
+            format.format = letter;
+            contentType = type;
+            return true;
+        }
+    }
+    return false;
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -13,15 +42,38 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("port"), QStringLiteral("HTTP port (0: any free one)"), QStringLiteral("port"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("slimproto-port"), QStringLiteral("SlimProto port (0: any free one)"), QStringLiteral("port"),
+                      QStringLiteral("0")});
+    parser.addOption({QStringLiteral("audio-port"), QStringLiteral("audio source port (0: any free one)"), QStringLiteral("port"),
+                      QStringLiteral("0")});
+    parser.addOption({QStringLiteral("track"),
+                      QStringLiteral("the file every start streams (.flac .ogg .mp3 .aac .m4a, or .pcm: 16-bit stereo 44.1 kHz); "
+                                     "default a 5 s PCM tone"),
+                      QStringLiteral("file")});
     parser.process(app);
-    ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()));
+    ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()), quint16(parser.value(QStringLiteral("slimproto-port")).toUInt()),
+                        quint16(parser.value(QStringLiteral("audio-port")).toUInt()));
     if (!server.start()) {
-        std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value(QStringLiteral("port"))));
+        std::fprintf(stderr, "cannot listen on the ports asked for\n");
         return 1;
+    }
+    SlimProtoPlayerLink link(server);
+    server.slimproto().setGreeting(SlimProtoDouble::capturedGreeting());
+    if (parser.isSet(QStringLiteral("track"))) {
+        const QString file = parser.value(QStringLiteral("track"));
+        QFile f(file);
+        SlimProtoFrames::Strm format;
+        QByteArray contentType;
+        if (!formatOf(file, format, contentType) || !f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot serve %s\n", qPrintable(file));
+            return 1;
+        }
+        link.setTrack(f.readAll(), contentType, format);
     }
     // One connected player, as the captures' server had, so its status can be followed.
     server.players().addPlayer(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("ProbePlayer"), QStringLiteral("squeezeplay"));
-    std::printf("%s\n", qPrintable(server.address()));
+    std::printf("%s\n%s\n%s\n", qPrintable(server.address()), qPrintable(server.slimproto().hostPort()),
+                qPrintable(server.audio().hostPort()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -12,6 +12,7 @@ for _ in $(seq 1 100); do
   [ -s "$out" ] && break
   sleep 0.05
 done
-address=$(head -n 1 "$out")
+address=$(sed -n 1p "$out")
 [ -n "$address" ] || { echo "the double did not start"; exit 1; }
-KALVEX_LIVE_SERVER=$address "$@"
+# Its SlimProto port is not the usual 3483: the second line names it.
+KALVEX_LIVE_SERVER=$address KALVEX_LIVE_SLIMPROTO=$(sed -n 2p "$out") "$@"
