@@ -45,7 +45,7 @@ Value RecordedRequest::json() const { return Json::read(body); }
 // --- Connection ---------------------------------------------------------------------------
 
 HttpDoubleConnection::HttpDoubleConnection(HttpDouble& owner, QTcpSocket* socket, quint64 id)
-    : QObject(&owner), owner_(owner), socket_(socket), id_(id)
+    : QObject(&owner), owner_(owner), socket_(socket), writer_(socket, this), id_(id)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &HttpDoubleConnection::onReadyRead);
@@ -58,7 +58,7 @@ HttpDoubleConnection::~HttpDoubleConnection()
         socket_->disconnect(this);
 }
 
-bool HttpDoubleConnection::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+bool HttpDoubleConnection::isOpen() const { return writer_.isOpen(); }
 
 void HttpDoubleConnection::onReadyRead()
 {
@@ -136,51 +136,13 @@ void HttpDoubleConnection::endChunked() { write("0\r\n\r\n"); }
 
 void HttpDoubleConnection::write(const QByteArray& bytes)
 {
-    const QList<int> cuts = owner_.takeCuts(bytes);
-    const quint64 start = handed_ + quint64(out_.size());
-    for (const int c : cuts)
-        cuts_.append(start + quint64(c));
-    out_ += bytes;
-    pump();
+    QList<ScriptedWriter::Cut> cuts;
+    for (const int c : owner_.takeCuts(bytes))
+        cuts.append({c, ScriptedWriter::Action::Hold});
+    writer_.write(bytes, cuts);
 }
 
-void HttpDoubleConnection::pump()
-{
-    if (!socket_)
-        return;
-    while (!holding_) {
-        qint64 n = out_.size();
-        if (!cuts_.isEmpty())
-            n = std::min<qint64>(n, qint64(cuts_.first() - handed_));
-        if (n > 0) {
-            socket_->write(out_.constData(), n);
-            socket_->flush();
-            out_.remove(0, n);
-            handed_ += quint64(n);
-        }
-        if (!cuts_.isEmpty() && handed_ >= cuts_.first()) {
-            cuts_.removeFirst();
-            holding_ = true;
-            break;
-        }
-        if (out_.isEmpty())
-            break;
-    }
-    if (!holding_ && out_.isEmpty() && closeWhenWritten_)
-        socket_->disconnectFromHost();
-}
-
-void HttpDoubleConnection::release()
-{
-    holding_ = false;
-    pump();
-}
-
-void HttpDoubleConnection::closeWhenWritten()
-{
-    closeWhenWritten_ = true;
-    pump();
-}
+void HttpDoubleConnection::closeWhenWritten() { writer_.closeWhenWritten(); }
 
 void HttpDoubleConnection::abort()
 {

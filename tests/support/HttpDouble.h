@@ -5,6 +5,7 @@
 // connections, Basic challenges.
 #pragma once
 
+#include "ScriptedWriter.h"
 #include "Value.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ public:
 
     quint64 id() const { return id_; }
     bool isOpen() const;
-    quint64 bytesWritten() const { return handed_; }
+    quint64 bytesWritten() const { return writer_.bytesWritten(); }
 
     // Raw bytes, subject to the double's scripted cuts.
     void write(const QByteArray& bytes);
@@ -60,24 +61,19 @@ public:
     void closeWhenWritten();
     void abort();
 
-    bool isHolding() const { return holding_; }
-    void release();
+    bool isHolding() const { return writer_.isHolding(); }
+    void release() { writer_.release(); }
 
 private:
     friend class HttpDouble;
     void onReadyRead();
-    void pump();
     QByteArray replyHeader(int status, const HeaderList& fields) const;
 
     HttpDouble& owner_;
     QPointer<QTcpSocket> socket_;
+    ScriptedWriter writer_;
     quint64 id_;
     QByteArray in_;
-    QByteArray out_;
-    quint64 handed_ = 0;
-    QList<quint64> cuts_;
-    bool holding_ = false;
-    bool closeWhenWritten_ = false;
 };
 
 // A whole reply kept back until the test lets it go; its connection may be gone by then.

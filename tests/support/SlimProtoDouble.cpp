@@ -147,7 +147,7 @@ bool SlimProtoDouble::releaseHeld()
 
 void SlimProtoDouble::dropConnections()
 {
-    for (const auto& c : connections()) 
+    for (const auto& c : connections())
         c->abort();
 }
 
@@ -188,9 +188,7 @@ QList<ClientPacket> SlimProtoDouble::packets(const QByteArray& opcode) const
 QList<Stat> SlimProtoDouble::stats() const
 {
     QList<Stat> out;
-    for (const ClientPacket& p : packets_) {
-        if (p.opcode != "STAT")
-            continue;
+    for (const ClientPacket& p : packets("STAT")) {
         if (const auto s = parseStat(p.body))
             out.append(*s);
     }
@@ -208,9 +206,7 @@ QList<QByteArray> SlimProtoDouble::events() const
 QList<Helo> SlimProtoDouble::helos() const
 {
     QList<Helo> out;
-    for (const ClientPacket& p : packets_) {
-        if (p.opcode != "HELO")
-            continue;
+    for (const ClientPacket& p : packets("HELO")) {
         if (const auto h = parseHelo(p.body))
             out.append(*h);
     }
