@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "AppStateKeys.h"
+
 #include "DeviceInfo.h"
 #include "StringZorvo.h"
 
@@ -110,9 +112,10 @@ QString AppDelegate::UUID()
 QString AppDelegate::UUIDHash()
 {
     if (uuidHash_.isEmpty()) {
-        // The salt is a configuration value; the service knows the device by this digest.
-        const QString salt = qEnvironmentVariableIsSet("KALVEX_DEVICE_SALT") ? qEnvironmentVariable("KALVEX_DEVICE_SALT")
-                                                                            : QStringLiteral("silver harbour lanterns");
+        // The salt is a setting; it must stay the same from run to run, and it is never logged.
+        const Value stored = state_.value(AppStateKey::deviceIdentifierSalt);
+        const QString salt = stored.isString() && !stored.stringPtr()->isEmpty() ? *stored.stringPtr()
+                                                                                 : QString(AppStateDefault::deviceIdentifierSalt);
         uuidHash_ = getSHA1Hash(UUID() + salt);
     }
     return uuidHash_;

@@ -37,6 +37,8 @@ inline constexpr QLatin1String currentPlayer{"currentPlayer"};
 inline constexpr QLatin1String serverdata{"serverdata"};
 inline constexpr QLatin1String WOLMAC{"WOLMAC"};
 inline constexpr QLatin1String hideServers{"hideServers"};
+// The salt of the device identifier's digest (never logged).
+inline constexpr QLatin1String deviceIdentifierSalt{"DeviceIdentifierSalt"};
 
 // Tabs and tutorials ("1.0" once shown).
 inline constexpr QLatin1String openTab{"openTab"};
@@ -63,6 +65,8 @@ inline constexpr int partyModeEnabled = 1;
 inline constexpr int partyModeKidsMode = 1;
 // What the readers use while nothing is stored.
 inline constexpr QLatin1String MAC{"00:00:00:00:00:00"};
+// Three words, 23 characters; the online service knows the device by the digest it salts.
+inline constexpr QLatin1String deviceIdentifierSalt{"silver harbour lanterns"};
 inline constexpr int bitrateLimitCell = 128;
 inline constexpr int bitrateLimitWiFi = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <QSet>
 
 #include <cstdio>
 
@@ -16,6 +17,11 @@ std::function<void(const QString&)>& sink()
     static std::function<void(const QString&)> s;
     return s;
 }
+QSet<QString>& loggedOnce()
+{
+    static QSet<QString> texts;
+    return texts;
+}
 }
 
 namespace Log {
@@ -29,6 +35,23 @@ void line(const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fprintf(stderr, "%s %s\n", QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData(),
                  bytes.constData());
+}
+
+void once(const QString& text)
+{
+    {
+        QMutexLocker lock(&sinkMutex());
+        if (loggedOnce().contains(text))
+            return;
+        loggedOnce().insert(text);
+    }
+    line(text);
+}
+
+void forgetOnce()
+{
+    QMutexLocker lock(&sinkMutex());
+    loggedOnce().clear();
 }
 
 void setSink(std::function<void(const QString&)> s)

@@ -7,6 +7,11 @@
 
 namespace Log {
 void line(const QString& text);
+// The line only the first time this very text is logged in the run (a
+// stand-in saying that a part is not there yet).
+void once(const QString& text);
+// Tests: every text may be logged once more.
+void forgetOnce();
 // Replaces the output for tests; an empty function restores standard error.
 void setSink(std::function<void(const QString&)> sink);
 }

@@ -2,6 +2,12 @@
 
 #include "Window.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<bool> idleTimerDisabled{false};
+}
+
 Window* Application::keyWindow() { return Window::keyWindow(); }
 
 void Application::setStatusBarHidden(bool, bool) {}
@@ -9,3 +15,7 @@ void Application::setStatusBarHidden(bool, bool) {}
 void Application::setStatusBarStyle(StatusBarStyle, bool) {}
 
 void Application::setNetworkActivityIndicatorVisible(bool) {}
+
+bool Application::isIdleTimerDisabled() { return idleTimerDisabled; }
+
+void Application::setIdleTimerDisabled(bool disabled) { idleTimerDisabled = disabled; }

@@ -1,6 +1,7 @@
 // Application: what the screens ask of the application object: the key
 // window, and the status bar calls, which do nothing here (the window draws a
-// plain strip).
+// plain strip); the idle timer, kept as a flag (the desktop's own screen
+// saver rules apply); proximity monitoring, which a desktop never has.
 #pragma once
 
 class Window;
@@ -14,4 +15,9 @@ public:
     static bool isStatusBarHidden() { return false; }
     static void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     static void setNetworkActivityIndicatorVisible(bool visible);
+    static bool isIdleTimerDisabled();
+    static void setIdleTimerDisabled(bool disabled);
+    // Asking to switch it on leaves it off: there is no sensor.
+    static bool isProximityMonitoringEnabled() { return false; }
+    static void setProximityMonitoringEnabled(bool) {}
 };

@@ -1,0 +1,135 @@
+// ZorvoAppAppDelegate: the root object of the process. It owns the window,
+// the shell, the application state and string table, the one Now Playing
+// screen, the loading overlay and the server-password dialog; it runs the
+// launch sequence (state, first connections on the preferences thread,
+// strings, shell, main menu, window) and the life-cycle handlers, and it is
+// what the model (AppDelegate) and the screens (AppScreenDelegate) ask.
+#pragma once
+
+#include "AppScreenDelegate.h"
+#include "AppStateStore.h"
+#include "NavigationController.h"
+#include "TabShell.h"
+#include "View.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class PasswordDialog;
+class PreferencesThread;
+class ZVPasswordQuest;
+
+// What the delegate does with the main menu and the tabs (built by the
+// menu subsystem); the launch sequence and the handlers call it.
+class MainMenuTabs {
+public:
+    virtual ~MainMenuTabs() = default;
+    // initZorvoMenuItems: with the application's flags, then the current server's.
+    virtual void registerBuiltInItems() = 0;
+    // menusMaster: the main-menu model, subscribing once the server's stream is connected.
+    virtual void createMainMenuModel() = 0;
+    // makeMainMenu: builds the tabs; with a tab id selects it (Now Playing shown on a saved one).
+    virtual void makeMainMenu(const QString& tabId) = 0;
+    // Registers for menu changes (event 16).
+    virtual void followMenuChanges() = 0;
+    // storeTabState: the open tab's id under "openTab", not saved at once.
+    virtual void storeTabState() = 0;
+};
+
+class ZorvoAppAppDelegate : public QObject, public AppScreenDelegate, public TabShellDelegate {
+    Q_OBJECT
+public:
+    // addresses: servers to connect besides the remembered one (the command line).
+    explicit ZorvoAppAppDelegate(const QStringList& addresses = {}, QObject* parent = nullptr);
+    ~ZorvoAppAppDelegate() override;
+
+    // appDelegate: the one delegate of the process, or none before it is made.
+    static ZorvoAppAppDelegate* appDelegate();
+    static bool doesMultitask();
+    // Server image paths of remote services mapped to the images that stand in
+    // for them; only paths whose image the application has are listed.
+    static const QHash<QString, QImage>& replacementImages();
+    static constexpr int kInvalidTask = 0;
+
+    // application:didFinishLaunchingWithOptions:, then the first activation.
+    bool didFinishLaunching();
+
+    // Life-cycle handlers (LifeCycle's events reach them once launching finished).
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationWillTerminate();
+    void applicationDidReceiveMemoryWarning();
+
+    AppStateStore& state() { return state_; }
+    Window* window() const { return window_.get(); }
+    TabShell* tabBarController() const { return shell_; }
+    // The old shell is released; the new one is owned by the delegate.
+    void setTabBarController(TabShell* shell);
+    void setMainMenuTabs(std::unique_ptr<MainMenuTabs> tabs);
+    MainMenuTabs* mainMenuTabs() const { return tabs_.get(); }
+
+    // Now Playing: made by class name on first use ("NowPlayingViewController").
+    ViewController* NPviewController() const { return nowPlaying_.data(); }
+    ViewController* getNowPlaying() override;
+    void showNowPlayingOnController(NavigationController* navigation, bool animated = true);
+    // The More list's shortcut: Now Playing on the shell's More navigation controller.
+    void showNowPlaying(QObject* sender);
+
+    // The shared loading overlay (tag -4710), its label (tag 2) showing "LOADING".
+    View* spinner();
+    // The server-password dialog to fill, or none when it cannot be shown now.
+    ZVPasswordQuest* showPasswordQuest();
+
+    bool writeApplicationData(const QByteArray& data, const QString& fileName) const
+    {
+        return state_.writeApplicationData(data, fileName);
+    }
+    std::optional<QByteArray> applicationDataFromFile(const QString& fileName) const
+    {
+        return state_.applicationDataFromFile(fileName);
+    }
+
+    int backgroundTaskId() const { return bgTaskId_; }
+    bool startedBefore() const { return startedBefore_; }
+    void setStartedBefore(bool started) { startedBefore_ = started; }
+    int sleepState() const { return sleepState_; }
+    void setSleepState(int state) { sleepState_ = state; }
+
+    // The preferences thread and the threads it started (tests wait for them).
+    void waitForStartupThreads();
+
+    // TabShellDelegate: the menu subsystem's tab methods answer through mainMenuTabs.
+    void tabBarControllerDidSelectViewController(TabShell* shell, ViewController* controller) override;
+
+private:
+    void getPreferences();
+    void addDiscovery();
+    void followLifeCycle();
+    void doShowPwdController();
+    void storeEverything();
+
+    AppStateStore state_;
+    std::unique_ptr<Window> window_;
+    TabShell* shell_ = nullptr;
+    std::unique_ptr<MainMenuTabs> tabs_;
+    QPointer<ViewController> nowPlaying_;
+    QPointer<View> spinner_;
+    QPointer<NavigationController> pwdParent_;
+    PasswordDialog* passwordController_ = nullptr;
+    std::unique_ptr<PreferencesThread> preferences_;
+    QStringList addresses_;
+    bool launched_ = false;
+    bool startedBefore_ = false;
+    int sleepState_ = 0;
+    int bgTaskId_ = kInvalidTask;
+};

@@ -1,0 +1,386 @@
+// Start-up: the launch sequence of the application delegate with its window,
+// the preferences thread against the loopback double, the life-cycle
+// handlers and what they store, Now Playing and the password dialog made by
+// class name, the overlay, and the device identity.
+#include "AppSleepMachine.h"
+#include "AppStateKeys.h"
+#include "Animation.h"
+#include "BrowseListAccess.h"
+#include "CredentialStore.h"
+#include "DiscoveryAccess.h"
+#include "Label.h"
+#include "LifeCycle.h"
+#include "Log.h"
+#include "OnlineServiceAccess.h"
+#include "PasswordDialog.h"
+#include "Paths.h"
+#include "PreferencesThread.h"
+#include "PropertyList.h"
+#include "Scheduler.h"
+#include "ScreenClasses.h"
+#include "ServerDouble.h"
+#include "StringZorvo.h"
+#include "ZVServer.h"
+#include "ZorvoAppAppDelegate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// The later parts, recording what start-up and the handlers ask of them.
+struct Calls {
+    std::vector<std::string> list;
+    void add(const char* c) { list.push_back(c); }
+};
+
+class RecordingSleepMachine : public AppSleepMachine {
+public:
+    explicit RecordingSleepMachine(Calls& calls) : calls_(calls) {}
+    void wakeApp() override { calls_.add("wakeApp"); }
+    void suspendApp(bool resignOnly) override { calls_.add(resignOnly ? "suspendApp(resign)" : "suspendApp(background)"); }
+    void registerAudioSession() override { calls_.add("registerAudioSession"); }
+
+private:
+    Calls& calls_;
+};
+
+class RecordingLists : public BrowseListAccess {
+public:
+    explicit RecordingLists(Calls& calls) : calls_(calls) {}
+    void storeMasterLists() override
+    {
+        calls_.add("storeMasterLists");
+        stateFileAtStore = QFile::exists(Paths::documentPath(S("ZVCacheApp")));
+    }
+    void clearImageStack() override { calls_.add("clearImageStack"); }
+    void rePopulateNewMusic() override { calls_.add("rePopulateNewMusic"); }
+    bool stateFileAtStore = false;
+
+private:
+    Calls& calls_;
+};
+
+class RecordingDiscovery : public ServerDiscoveryAccess {
+public:
+    std::atomic<int> starts{0};
+    void startDiscovery() override { ++starts; }
+};
+
+// The online service at a fixed address, served by the double.
+class DoubleAsOnlineService : public OnlineServiceAccess {
+public:
+    QString address;
+    mutable std::atomic<int> testQueries{0};
+    bool isSqueezeNetwork(const QString& url) const override { return url == S("www.mysqueezebox.com"); }
+    bool isTestSN(const QString&) const override
+    {
+        ++testQueries;
+        return false;
+    }
+    ZVServer* reachableSqueezeNetwork() override { return ZVServer::reachableServer(address, QString(), true); }
+};
+
+class FakePasswordDialog : public ViewController, public PasswordDialog {
+public:
+    bool isActive() const override { return active_; }
+    void setActive(bool active) override { active_ = active; }
+    void setServer(ZVServer*, const std::shared_ptr<ZVAuthChallenge>&, const std::optional<Credential>&) override {}
+
+private:
+    bool active_ = false;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        Paths::setRoot(home_.path());
+        clock_ = &Scheduler::useManualClock();
+        Animation::setInstant(true);
+        Log::setSink([this](const QString& line) { logs_.append(line); });
+        Log::forgetOnce();
+        LifeCycle::shared().reset();
+        AppSleepMachine::install(&sleep_);
+        BrowseListAccess::install(&lists_);
+        ServerDiscoveryAccess::install(&discovery_);
+        ASSERT_TRUE(double_.start());
+        online_.address = double_.address();
+    }
+    void TearDown() override
+    {
+        delegate_.reset();
+        OnlineServiceAccess::install(nullptr);
+        ServerDiscoveryAccess::install(nullptr);
+        BrowseListAccess::install(nullptr);
+        AppSleepMachine::install(nullptr);
+        ScreenClasses::unregisterScreen(S("NowPlayingViewController"));
+        ScreenClasses::unregisterScreen(PasswordDialog::kClassName);
+        ZVServer::resetForTests();
+        CredentialStore::shared().resetForTests();
+        Log::setSink({});
+        Animation::setInstant(false);
+        Scheduler::useSystemClock();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A state file as an earlier run left it.
+    void storeState(const Dict& state)
+    {
+        QDir().mkpath(Paths::documents());
+        ASSERT_TRUE(Paths::writeFileAtomically(Paths::documentPath(S("ZVCacheApp")), PropertyList::writeBinary(state)));
+    }
+    ZorvoAppAppDelegate& launch(const QStringList& addresses = {})
+    {
+        delegate_ = std::make_unique<ZorvoAppAppDelegate>(addresses);
+        EXPECT_TRUE(delegate_->didFinishLaunching());
+        delegate_->waitForStartupThreads();
+        clock_->runPending();
+        return *delegate_;
+    }
+    bool logged(const QString& text) const { return logs_.contains(text); }
+
+    QTemporaryDir home_;
+    ManualClock* clock_ = nullptr;
+    QStringList logs_;
+    Calls calls_;
+    RecordingSleepMachine sleep_{calls_};
+    RecordingLists lists_{calls_};
+    RecordingDiscovery discovery_;
+    DoubleAsOnlineService online_;
+    ServerDouble double_;
+    std::unique_ptr<ZorvoAppAppDelegate> delegate_;
+};
+
+}  // namespace
+
+TEST(ConfigurationAddress, TrailingSlashPortSchemeAndCase)
+{
+    const struct {
+        const char* url;
+        const char* address;
+    } cases[] = {
+        {"http://My.Server:9000/", "my.server"},
+        {"http://my.server:9000", "my.server"},
+        {"MY.SERVER/", "my.server"},
+        {"my.server:9002/", "my.server:9002"},
+        {"https://my.server", "https://my.server"},  // only the plain scheme is dropped
+        {"/", "/"},                                   // the slash rule needs two characters
+        {":9000", ":9000"},                           // the port rule needs six
+        {"h:9000", "h"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreferencesThread::configurationAddress(S(c.url)), S(c.address)) << c.url;
+}
+
+TEST(ConfigurationAddress, OnlyWakeOnLanEntriesWithAnAddress)
+{
+    const List configs{Dict{{"URL", "http://a:9000/"}, {"useWOL", 256}},
+                       Dict{{"URL", "b"}, {"useWOL", 16}},
+                       "not a record",
+                       Dict{{"useWOL", 272}},
+                       Dict{{"URL", 42}, {"useWOL", 256}},
+                       Dict{{"URL", "HTTP://C"}, {"useWOL", "272"}}};
+    EXPECT_EQ(PreferencesThread::wakeOnLanAddresses(configs), (QStringList{"a", "http://c"}));
+    EXPECT_TRUE(PreferencesThread::wakeOnLanAddresses(Value("not a list")).isEmpty());
+}
+
+TEST_F(StartupTest, FirstLaunchShowsTheWindowConnectsNothingAndStartsDiscovery)
+{
+    ZorvoAppAppDelegate& app = launch();
+    EXPECT_EQ(ZorvoAppAppDelegate::appDelegate(), &app);
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.window()->isVisible());
+    ASSERT_NE(app.tabBarController(), nullptr);
+    EXPECT_EQ(app.window()->rootViewController(), app.tabBarController()->shellController());
+    EXPECT_TRUE(ZVServer::allServers().isEmpty());
+    EXPECT_EQ(discovery_.starts, 1);
+    // The first activation at once, the audio session one pass later.
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"wakeApp", "registerAudioSession"}));
+}
+
+TEST_F(StartupTest, RememberedServerIsConnectedAndForgotten)
+{
+    storeState(Dict{{"server_URL", double_.address()}});
+    launch();
+    EXPECT_NE(ZVServer::findServer(double_.address()), nullptr);
+    EXPECT_TRUE(delegate_->state().getAppStateForKey(S("server_URL")).isNull());
+    EXPECT_EQ(discovery_.starts, 1);
+}
+
+TEST_F(StartupTest, UnreachableRememberedServerIsForgottenToo)
+{
+    storeState(Dict{{"server_URL", "no-such-host.invalid"}});
+    launch();
+    EXPECT_TRUE(ZVServer::allServers().isEmpty());
+    EXPECT_TRUE(delegate_->state().getAppStateForKey(S("server_URL")).isNull());
+    EXPECT_TRUE(logged(S("Server not reachable: no-such-host.invalid")));
+}
+
+TEST_F(StartupTest, RememberedOnlineServiceBecomesCurrentOnTheMainThread)
+{
+    OnlineServiceAccess::install(&online_);
+    storeState(Dict{{"server_URL", "www.mysqueezebox.com"}});
+    launch();
+    QTest::qWaitFor([] { return ZVServer::currentServer() != nullptr; }, 2000);
+    EXPECT_EQ(ZVServer::currentServer(), ZVServer::findServer(double_.address()));
+    EXPECT_TRUE(delegate_->state().getAppStateForKey(S("server_URL")).isNull());
+}
+
+TEST_F(StartupTest, EveryWakeOnLanConfigurationGetsItsOwnThread)
+{
+    OnlineServiceAccess::install(&online_);
+    // The same server twice, spelt differently: no check for duplicates.
+    storeState(Dict{{"serverconfigs", List{Dict{{"URL", "http://" + double_.address() + "/"}, {"useWOL", 256}},
+                                           Dict{{"URL", double_.address().toUpper()}, {"useWOL", 257}},
+                                           Dict{{"URL", "127.0.0.1:1"}, {"useWOL", 16}}}}});
+    launch();
+    EXPECT_EQ(online_.testQueries, 2);
+    ASSERT_EQ(ZVServer::allServers().size(), 1);
+    EXPECT_TRUE(ZVServer::allServers().first()->manualServerConfig());
+}
+
+TEST_F(StartupTest, CommandLineAddressesAreConnectedBesidesTheRememberedOne)
+{
+    launch({double_.address()});
+    EXPECT_NE(ZVServer::findServer(double_.address()), nullptr);
+}
+
+TEST_F(StartupTest, LifeCycleHandlersSuspendStoreAndDropCovers)
+{
+    launch();
+    calls_.list.clear();
+    LifeCycle::shared().post(LifeCycle::Event::WillResignActive);
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"suspendApp(resign)"}));
+
+    calls_.list.clear();
+    QFile::remove(Paths::documentPath(S("ZVCacheApp")));
+    LifeCycle::shared().post(LifeCycle::Event::DidEnterBackground);
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"suspendApp(background)", "storeMasterLists", "clearImageStack"}));
+    EXPECT_FALSE(lists_.stateFileAtStore);  // the lists go first, then the state
+    EXPECT_TRUE(QFile::exists(Paths::documentPath(S("ZVCacheApp"))));
+
+    calls_.list.clear();
+    LifeCycle::shared().post(LifeCycle::Event::WillEnterForeground);
+    LifeCycle::shared().post(LifeCycle::Event::DidBecomeActive);
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"rePopulateNewMusic", "wakeApp"}));
+
+    calls_.list.clear();
+    QFile::remove(Paths::documentPath(S("ZVCacheApp")));
+    LifeCycle::shared().post(LifeCycle::Event::WillTerminate);
+    LifeCycle::shared().post(LifeCycle::Event::WillTerminate);
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"storeMasterLists"}));
+    EXPECT_TRUE(QFile::exists(Paths::documentPath(S("ZVCacheApp"))));
+}
+
+TEST(LifeCycleEvents, FollowTheApplicationState)
+{
+    LifeCycle& life = LifeCycle::shared();
+    life.reset();
+    QStringList seen;
+    QObject context;
+    QObject::connect(&life, &LifeCycle::didBecomeActive, &context, [&] { seen << "active"; });
+    QObject::connect(&life, &LifeCycle::willResignActive, &context, [&] { seen << "resign"; });
+    QObject::connect(&life, &LifeCycle::didEnterBackground, &context, [&] { seen << "background"; });
+    QObject::connect(&life, &LifeCycle::willEnterForeground, &context, [&] { seen << "foreground"; });
+    life.applicationStateChanged(Qt::ApplicationActive);
+    life.applicationStateChanged(Qt::ApplicationInactive);
+    life.applicationStateChanged(Qt::ApplicationActive);
+    life.applicationStateChanged(Qt::ApplicationHidden);
+    life.applicationStateChanged(Qt::ApplicationSuspended);
+    life.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(seen, (QStringList{"active", "resign", "active", "resign", "background", "foreground", "active"}));
+    life.reset();
+}
+
+TEST_F(StartupTest, NowPlayingIsMadeOnceByClassName)
+{
+    launch();
+    EXPECT_EQ(delegate_->getNowPlaying(), nullptr);
+    EXPECT_TRUE(logged(S("Screen NowPlayingViewController: not there")));
+    int made = 0;
+    ScreenClasses::registerScreen(S("NowPlayingViewController"), ScreenClasses::kPlainInit, [&](const ScreenArguments&) {
+        ++made;
+        return new ViewController();
+    });
+    ViewController* nowPlaying = delegate_->getNowPlaying();
+    ASSERT_NE(nowPlaying, nullptr);
+    EXPECT_TRUE(nowPlaying->hidesBottomBarWhenPushed());
+    EXPECT_EQ(delegate_->getNowPlaying(), nowPlaying);
+    EXPECT_EQ(delegate_->NPviewController(), nowPlaying);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(StartupTest, PasswordDialogShowsOnceAtATime)
+{
+    launch();
+    EXPECT_EQ(delegate_->showPasswordQuest(), nullptr);  // no dialog yet
+    FakePasswordDialog* dialog = nullptr;
+    ScreenClasses::registerScreen(PasswordDialog::kClassName, ScreenClasses::kPlainInit, [&](const ScreenArguments&) {
+        dialog = new FakePasswordDialog();
+        return dialog;
+    });
+    ZVPasswordQuest* first = delegate_->showPasswordQuest();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, static_cast<ZVPasswordQuest*>(dialog));
+    EXPECT_EQ(delegate_->showPasswordQuest(), nullptr);  // active
+    ViewController* shell = delegate_->tabBarController()->shellController();
+    EXPECT_EQ(shell->modalViewController(), nullptr);
+    clock_->advance(0.5);
+    ASSERT_NE(shell->modalViewController(), nullptr);
+    EXPECT_EQ(shell->modalViewController()->findChild<FakePasswordDialog*>(), dialog);
+    dialog->setActive(false);
+    EXPECT_EQ(delegate_->showPasswordQuest(), nullptr);  // the shell presents a modal screen
+}
+
+TEST_F(StartupTest, SpinnerCarriesItsTagAndTheLoadingText)
+{
+    launch();
+    View* spinner = delegate_->spinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->tag(), -4710);
+    auto* label = qobject_cast<Label*>(spinner->viewWithTag(2));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), S("Loading..."));
+    EXPECT_EQ(delegate_->spinner(), spinner);
+}
+
+TEST_F(StartupTest, DeviceDigestIsSaltedBySettingAndNeverLogged)
+{
+    launch();
+    AppDelegate& app = AppDelegate::shared();
+    const QString salt = QString(AppStateDefault::deviceIdentifierSalt);
+    EXPECT_EQ(salt.size(), 23);
+    EXPECT_EQ(salt.split(u' ').size(), 3);
+    EXPECT_EQ(app.UUIDHash(), getSHA1Hash(app.UUID() + salt));
+    EXPECT_EQ(app.UUIDHash(), app.UUIDHash());
+    EXPECT_FALSE(app.UUID().contains(u'-'));
+    for (const QString& line : logs_)
+        EXPECT_FALSE(line.contains(salt)) << line.toStdString();
+
+    // Another salt in the settings gives another digest (in a new run).
+    storeState(Dict{{"DeviceIdentifierSalt", "other salt words"}});
+    delegate_.reset();
+    launch();
+    EXPECT_EQ(AppDelegate::shared().UUIDHash(), getSHA1Hash(AppDelegate::shared().UUID() + S("other salt words")));
+}
+
+TEST_F(StartupTest, OwnMacDefaultsAndIsLowerCase)
+{
+    launch();
+    AppDelegate& app = AppDelegate::shared();
+    EXPECT_EQ(app.MAC(), S("00:00:00:00:00:00"));
+    app.setMAC(S("AA:BB:CC:00:11:22"));
+    EXPECT_EQ(app.MAC(), S("aa:bb:cc:00:11:22"));
+    EXPECT_EQ(delegate_->state().getAppStateForKey(S("MAC")), Value("aa:bb:cc:00:11:22"));
+}
