@@ -232,7 +232,7 @@ TEST_F(StartupTest, RememberedOnlineServiceBecomesCurrentOnTheMainThread)
     OnlineServiceAccess::install(&online_);
     storeState(Dict{{"server_URL", "www.mysqueezebox.com"}});
     launch();
-    QTest::qWaitFor([] { return ZVServer::currentServer() != nullptr; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ZVServer::currentServer() != nullptr; }, 2000));
     EXPECT_EQ(ZVServer::currentServer(), ZVServer::findServer(double_.address()));
     EXPECT_TRUE(delegate_->state().getAppStateForKey(S("server_URL")).isNull());
 }
