@@ -45,6 +45,10 @@ void ZVNotificationStream::setState(int state)
     if (sState_ == state)
         return;
     sState_ = state;
+    if (state == Subscribed) {
+        subscribedThisAttempt_ = true;
+        backoff_.reset();
+    }
     Q_EMIT stateChanged(state);
 }
 
@@ -52,6 +56,8 @@ void ZVNotificationStream::setState(int state)
 
 void ZVNotificationStream::tearDownConnection()
 {
+    stopHeartbeat();
+    dropConnectionNotifiers();
     stream_.reset();
     parser_.clear();
     // Bytes and messages of the old connection never go out on a new one.
@@ -68,6 +74,10 @@ void ZVNotificationStream::createStream(bool onlyIfStale)
     server_->setHasSubscription(false);
     heartbeatFlag_ = false;
     tearDownConnection();
+    // This opening is the retry any armed one was waiting to make.
+    Scheduler::instance().cancel(this, kDoReconnect);
+    attemptFailed_ = false;
+    subscribedThisAttempt_ = false;
     server_->clearIP();
 
     const QUrl url = server_->url();
@@ -84,13 +94,37 @@ void ZVNotificationStream::createStream(bool onlyIfStale)
     setState(Opened);
     // Starts over unless the handshake is written in time.
     Scheduler::instance().cancel(this, kOpeningTimeout);
-    Scheduler::instance().after(this, kOpeningTimeout, kOpenTimeout, [this] { doReconnect(); });
+    Scheduler::instance().after(this, kOpeningTimeout, kOpenTimeout, [this] { openingTimedOut(); });
+}
+
+void ZVNotificationStream::openingTimedOut()
+{
+    if (sState_ != Opened || cancel_)
+        return;
+    noteAttemptFailed();
+    const double wait = backoff_.delay(0);
+    if (wait <= 0) {
+        doReconnect();
+        return;
+    }
+    setState(WaitingToReconnect);
+    Scheduler::instance().cancel(this, kDoReconnect);
+    Scheduler::instance().after(this, kDoReconnect, wait, [this] { doReconnect(); });
+}
+
+void ZVNotificationStream::noteAttemptFailed()
+{
+    if (attemptFailed_ || subscribedThisAttempt_)
+        return;
+    attemptFailed_ = true;
+    backoff_.attemptFailed();
 }
 
 void ZVNotificationStream::disconnect(bool cancelDelayed)
 {
     tearDownConnection();
     cancel_ = true;
+    backoff_.reset();
     setState(Closed);
     if (cancelDelayed)
         Scheduler::instance().cancelAll(this);
@@ -103,6 +137,7 @@ bool ZVNotificationStream::isConnected() const
 
 void ZVNotificationStream::reconnect()
 {
+    noteAttemptFailed();
     if (advice_.isNull())
         return;
     const QString how = stringForKey(advice_, QStringLiteral("reconnect"));
@@ -113,8 +148,14 @@ void ZVNotificationStream::reconnect()
     if (ms <= 0)
         ms = 1;
     setState(WaitingToReconnect);
-    if (!cancel_)
-        Scheduler::instance().after(this, kDoReconnect, double(ms) / 1000.0, [this] { doReconnect(); });
+    if (cancel_)
+        return;
+    Scheduler& scheduler = Scheduler::instance();
+    // One wait at a time: a second event of the same failed attempt does not add another.
+    if (scheduler.isPending(this, kDoReconnect))
+        return;
+    scheduler.cancel(this, kOpeningTimeout);
+    scheduler.after(this, kDoReconnect, backoff_.delay(double(ms) / 1000.0), [this] { doReconnect(); });
 }
 
 void ZVNotificationStream::doReconnect()
@@ -156,6 +197,7 @@ void ZVNotificationStream::handleEvent(ByteStream& stream, ByteStream::Side side
             server_->setIp(peer);
         Log::line(QStringLiteral("Connected to Server IP: %1").arg(orNull(server_->IP())));
         Log::line(QStringLiteral("Connected to Server MAC: %1").arg(orNull(server_->MAC())));
+        startHeartbeat();
         return;
     case ByteStream::Event::HasBytesAvailable:
         heartbeatFlag_ = false;
@@ -172,15 +214,22 @@ void ZVNotificationStream::handleEvent(ByteStream& stream, ByteStream::Side side
         }
         return;
     case ByteStream::Event::ErrorOccurred:
-        Log::line(stream.errorText());
-        if (side == ByteStream::Side::Input)
+        // One line per attempt; attempts that keep failing are spaced by the back-off.
+        if (!attemptFailed_)
+            Log::line(stream.errorText());
+        if (side == ByteStream::Side::Input) {
+            stopHeartbeat();
             reconnect();
+        }
         return;
     case ByteStream::Event::EndEncountered:
         parser_.finish(*this);
-        Log::line(QStringLiteral("NSStreamEventEndEncountered. Retrying..."));
-        if (side == ByteStream::Side::Input && stream_.get() == &stream)
+        if (!attemptFailed_)
+            Log::line(QStringLiteral("NSStreamEventEndEncountered. Retrying..."));
+        if (side == ByteStream::Side::Input && stream_.get() == &stream) {
+            stopHeartbeat();
             reconnect();
+        }
         return;
     }
 }
@@ -417,13 +466,9 @@ void ZVNotificationStream::removeNotifiersForID(int cmdID)
         notifiers_.erase(it);
 }
 
-void ZVNotificationStream::removeNotifiersForTarget(const QObject* target, const QString& channel)
+template <typename Pred>
+void ZVNotificationStream::removeNotifiersIf(Pred matches)
 {
-    if (!target)
-        return;
-    const auto matches = [&](const Notifier& n) {
-        return n.targetKey == target && (channel.isNull() || n.channel == channel);
-    };
     if (dispatchDepth_ == 0) {
         std::erase_if(notifiers_, matches);
         return;
@@ -433,6 +478,27 @@ void ZVNotificationStream::removeNotifiersForTarget(const QObject* target, const
             removeNotifiersWaiting_.push_back(n.serial);
     }
     std::erase_if(notifiersWaiting_, matches);
+}
+
+void ZVNotificationStream::removeNotifiersForTarget(const QObject* target, const QString& channel)
+{
+    if (!target)
+        return;
+    removeNotifiersIf([&](const Notifier& n) { return n.targetKey == target && (channel.isNull() || n.channel == channel); });
+}
+
+int ZVNotificationStream::awaitedReplies() const
+{
+    return int(std::count_if(notifiers_.begin(), notifiers_.end(), [](const Notifier& n) { return n.cmdID != 0; }));
+}
+
+void ZVNotificationStream::dropConnectionNotifiers()
+{
+    if (connectionClientId_.isEmpty())
+        return;
+    const QString prefix = QStringLiteral("/%1/").arg(connectionClientId_);
+    connectionClientId_.clear();
+    removeNotifiersIf([&](const Notifier& n) { return n.channel.startsWith(prefix); });
 }
 
 // --- The handshake sequence ------------------------------------------------------------
@@ -456,6 +522,10 @@ void ZVNotificationStream::processHandshake(const Dict& message)
         return;
     }
     const Value id = message.value(QStringLiteral("clientId"));
+    // What an earlier client id registered never hears from this one.
+    if (connectionClientId_ != id.toString())
+        dropConnectionNotifiers();
+    connectionClientId_ = id.isString() ? id.toString() : QString();
     if (id.isString()) {
         server_->setClientId(id.toString());
         requestChannel_ = QStringLiteral("/%1/slim/request").arg(id.toString());
@@ -589,9 +659,22 @@ void ZVNotificationStream::findMyMac()
 void ZVNotificationStream::_heartbeat()
 {
     Log::line(QStringLiteral("heartbeat: %1").arg(Scheduler::instance().wallTime().toString(Qt::ISODate)));
-    if (heartbeatFlag_ && !AppDelegate::shared().shouldBeSleeping())
-        createStream(false);
+    if (heartbeatFlag_ && !AppDelegate::shared().shouldBeSleeping()) {
+        Log::line(QStringLiteral("Stream silent since the last heartbeat, reopening"));
+        createStream(false);  // the new connection beats once it opens
+        return;
+    }
     heartbeatFlag_ = true;
     Scheduler::instance().cancel(this, kHeartbeat);
     Scheduler::instance().after(this, kHeartbeat, kHeartbeatInterval, [this] { _heartbeat(); });
 }
+
+void ZVNotificationStream::startHeartbeat()
+{
+    Scheduler& scheduler = Scheduler::instance();
+    if (scheduler.isPending(this, kHeartbeat))
+        return;
+    scheduler.after(this, kHeartbeat, kHeartbeatInterval, [this] { _heartbeat(); });
+}
+
+void ZVNotificationStream::stopHeartbeat() { Scheduler::instance().cancel(this, kHeartbeat); }

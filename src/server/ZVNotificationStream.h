@@ -3,11 +3,14 @@
 // streaming connect and subscribes to everything addressed to its client id;
 // every message the server pushes is handed to the channel notifiers
 // registered for it (a reply to a request once, a subscription's pushes
-// until the notifier is removed).
+// until the notifier is removed). Connects that keep failing are retried
+// with a growing wait; an open connection that goes silent is reopened by the
+// heartbeat; the notifiers of a connection's channels go with it.
 #pragma once
 
 #include "ByteStream.h"
 #include "CredentialStore.h"
+#include "ReconnectBackoff.h"
 #include "ServerRequests.h"
 #include "StreamParser.h"
 #include "Value.h"
@@ -53,7 +56,8 @@ public:
     void disconnect(bool cancelDelayed);
     bool isConnected() const;
     int sState() const { return sState_; }
-    // Arms a reconnect as the server's advice says; doReconnect() performs it.
+    // Arms a reconnect as the server's advice says (backed off while attempts
+    // keep failing); doReconnect() performs it.
     void reconnect();
     void doReconnect();
     void retryReconnect();
@@ -68,6 +72,9 @@ public:
     // Every notifier of the target; of that channel only when one is given.
     void removeNotifiersForTarget(const QObject* target, const QString& channel = QString());
     int notifierCount() const { return int(notifiers_.size()); }
+    // Notifiers that wait for the reply to one request (those with an id).
+    int awaitedReplies() const;
+    const ReconnectBackoff& backoff() const { return backoff_; }
 
     QString clientID() const { return clientID_; }
     void setClientID(const QString& id) { clientID_ = id; }
@@ -91,7 +98,8 @@ public:
     void processJSONDictionary(const Dict& message);
     // Reports the handheld's own hardware address to the application.
     void findMyMac();
-    // The stale-connection check; nothing starts it.
+    // The stale-connection check, every 120 s while a connection is open: a
+    // beat with no open or read event since the last one reopens it.
     void _heartbeat();
 
     // The realm of a "WWW-Authenticate" field; empty for none.
@@ -112,6 +120,16 @@ private:
     };
 
     void setState(int state);
+    void openingTimedOut();
+    // Counts the current attempt as failed, once, unless it got subscribed.
+    void noteAttemptFailed();
+    void startHeartbeat();
+    void stopHeartbeat();
+    // The notifiers of the channels under the connection's client id: nothing
+    // arrives on them once the connection is gone.
+    void dropConnectionNotifiers();
+    template <typename Pred>
+    void removeNotifiersIf(Pred matches);
     void handleEvent(ByteStream& stream, ByteStream::Side side, ByteStream::Event event);
     void readAvailable(ByteStream& stream);
     void writeHandshake();
@@ -154,4 +172,9 @@ private:
     QString realm_;
     bool cancel_ = false;
     bool heartbeatFlag_ = false;
+
+    ReconnectBackoff backoff_;
+    bool attemptFailed_ = false;          // the current attempt is counted as failed
+    bool subscribedThisAttempt_ = false;  // the current attempt reached state 5
+    QString connectionClientId_;          // the client id the current connection registered under
 };

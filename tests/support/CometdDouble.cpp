@@ -2,6 +2,7 @@
 
 #include "Captures.h"
 #include "Json.h"
+#include "Scheduler.h"
 #include "ServerStatusData.h"
 
 #include <QDateTime>
@@ -61,6 +62,7 @@ void CometdDouble::handlePost(HttpDoubleConnection& connection, const RecordedRe
     List replies;
     List later;
     bool streaming = false;
+    bool handshaking = false;
     for (const Value& v : incoming) {
         const Dict m = v.toDict();
         if (m.isNull())
@@ -68,8 +70,10 @@ void CometdDouble::handlePost(HttpDoubleConnection& connection, const RecordedRe
         messages_.append(m);
         Q_EMIT messageReceived(m);
         const QString channel = m.value(kChannel).toString();
-        if (channel == QLatin1String("/meta/handshake"))
+        if (channel == QLatin1String("/meta/handshake")) {
             replies.append(handshake(m));
+            handshaking = true;
+        }
         else if (channel == QLatin1String("/meta/connect"))
             replies.append(connect(m, streaming));
         else if (channel == QLatin1String("/meta/subscribe"))
@@ -87,6 +91,13 @@ void CometdDouble::handlePost(HttpDoubleConnection& connection, const RecordedRe
         connection.beginChunked();
         if (!stallStreams_)
             connection.writeChunk(Json::write(replies));
+    } else if (handshaking && handshakeDelay_ > 0) {
+        QPointer<HttpDoubleConnection> slow(&connection);
+        const QByteArray body = Json::write(replies);
+        Scheduler::instance().after(this, QStringLiteral("handshakeReply"), handshakeDelay_, [slow, body] {
+            if (slow && slow->isOpen())
+                slow->reply(200, body);
+        });
     } else if (holdAcknowledgements_ && !later.isEmpty()) {
         heldAcks_.append({&connection, Json::write(replies)});
     } else {
@@ -293,6 +304,14 @@ bool CometdDouble::pushSubscription(const QString& command, const QString& playe
         return false;
     return pushMessages(List{Dict{{kId, it->id}, {QStringLiteral("data"), replyFor(it->words, it->player)},
                                   {QStringLiteral("ext"), Dict{{QStringLiteral("priority"), QString()}}}, {kChannel, it->response}}});
+}
+
+bool CometdDouble::stallStream()
+{
+    if (!hasStream())
+        return false;
+    stream_->goSilent();
+    return true;
 }
 
 void CometdDouble::endStream()

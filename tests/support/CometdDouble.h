@@ -37,6 +37,12 @@ public:
     void setResponder(Responder responder) { responder_ = std::move(responder); }
     // The streaming connect's reply header is written, then nothing (a stall).
     void setStallStreams(bool stall) { stallStreams_ = stall; }
+    // The latest stream goes silent from now on (a stall once subscribed);
+    // false when there is none.
+    bool stallStream();
+    // The handshake's reply is written only after this long on the system's
+    // clock (0: at once).
+    void setHandshakeDelay(double seconds) { handshakeDelay_ = seconds; }
     // When the results of request POSTs come on the stream: on the next pass
     // after the acknowledgement (as usual), before it, or when released.
     enum class ResultTiming { AfterAck, BeforeAck, Held };
@@ -101,6 +107,7 @@ private:
     Dict connectAdvice_;
     bool subscribeSuccessful_ = true;
     bool stallStreams_ = false;
+    double handshakeDelay_ = 0;
     ResultTiming resultTiming_ = ResultTiming::AfterAck;
     List heldResults_;
     bool holdAcknowledgements_ = false;

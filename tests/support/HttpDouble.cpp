@@ -1,6 +1,7 @@
 #include "HttpDouble.h"
 
 #include "Json.h"
+#include "Scheduler.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -136,6 +137,8 @@ void HttpDoubleConnection::endChunked() { write("0\r\n\r\n"); }
 
 void HttpDoubleConnection::write(const QByteArray& bytes)
 {
+    if (silent_)
+        return;
     QList<ScriptedWriter::Cut> cuts;
     for (const int c : owner_.takeCuts(bytes))
         cuts.append({c, ScriptedWriter::Action::Hold});
@@ -165,9 +168,37 @@ HttpDouble::~HttpDouble()
     }
 }
 
-bool HttpDouble::listen() { return server_->isListening() || server_->listen(QHostAddress::LocalHost, wantedPort_); }
+bool HttpDouble::listen()
+{
+    if (server_->isListening())
+        return true;
+    if (!server_->listen(QHostAddress::LocalHost, boundPort_ ? boundPort_ : wantedPort_))
+        return false;
+    boundPort_ = server_->serverPort();
+    return true;
+}
 
-quint16 HttpDouble::port() const { return server_->serverPort(); }
+quint16 HttpDouble::port() const { return boundPort_ ? boundPort_ : server_->serverPort(); }
+
+void HttpDouble::refuseConnections()
+{
+    Scheduler::instance().cancel(this, QStringLiteral("acceptConnections"));
+    refusing_ = true;
+    server_->close();
+}
+
+bool HttpDouble::acceptConnections()
+{
+    Scheduler::instance().cancel(this, QStringLiteral("acceptConnections"));
+    refusing_ = false;
+    return listen();
+}
+
+void HttpDouble::refuseConnectionsFor(double seconds)
+{
+    refuseConnections();
+    Scheduler::instance().after(this, QStringLiteral("acceptConnections"), seconds, [this] { acceptConnections(); });
+}
 
 QString HttpDouble::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
 
@@ -183,6 +214,13 @@ void HttpDouble::requireBasicAuth(const QString& user, const QString& password, 
 void HttpDouble::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (closeOnAccept_) {
+            ++closedOnAccept_;
+            ++nextId_;
+            socket->close();
+            socket->deleteLater();
+            continue;
+        }
         auto* c = new HttpDoubleConnection(*this, socket, ++nextId_);
         connections_.append(c);
     }

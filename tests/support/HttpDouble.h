@@ -2,7 +2,8 @@
 // server on a loopback port (ephemeral unless one is given) that records
 // every request, routes it by path to a scripted handler, and can be told to
 // misbehave: writes cut at any byte and held until released, dropped
-// connections, Basic challenges.
+// connections, connections refused for a while or closed as soon as they are
+// accepted, connections that go silent, Basic challenges.
 #pragma once
 
 #include "ScriptedWriter.h"
@@ -63,6 +64,9 @@ public:
 
     bool isHolding() const { return writer_.isHolding(); }
     void release() { writer_.release(); }
+    // A stall: whatever is written from now on is never sent; the connection stays open.
+    void goSilent() { silent_ = true; }
+    bool isSilent() const { return silent_; }
 
 private:
     friend class HttpDouble;
@@ -74,6 +78,7 @@ private:
     ScriptedWriter writer_;
     quint64 id_;
     QByteArray in_;
+    bool silent_ = false;
 };
 
 // A whole reply kept back until the test lets it go; its connection may be gone by then.
@@ -134,6 +139,17 @@ public:
 
     void dropConnections();
     int openConnections() const;
+
+    // Refused: nothing listens on the port until connections are accepted
+    // again (on the same port), by hand or once the time has passed on the
+    // system's clock.
+    void refuseConnections();
+    bool acceptConnections();
+    void refuseConnectionsFor(double seconds);
+    bool isRefusing() const { return refusing_; }
+    // Every connection accepted from now on is closed at once, before it is read.
+    void setCloseOnAccept(bool close) { closeOnAccept_ = close; }
+    int closedOnAccept() const { return closedOnAccept_; }
     int connectionsAccepted() const { return int(nextId_); }
 
     const QList<RecordedRequest>& requests() const { return requests_; }
@@ -156,7 +172,11 @@ private:
     };
 
     quint16 wantedPort_;
+    quint16 boundPort_ = 0;
     QTcpServer* server_;
+    bool refusing_ = false;
+    bool closeOnAccept_ = false;
+    int closedOnAccept_ = 0;
     std::map<QByteArray, Handler> routes_;
     std::map<QByteArray, Handler> prefixRoutes_;
     struct CannedReply {
