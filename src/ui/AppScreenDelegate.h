@@ -5,6 +5,7 @@
 // a stand-in answers that there is no Now Playing screen.
 #pragma once
 
+class View;
 class ViewController;
 
 class AppScreenDelegate {
@@ -17,6 +18,8 @@ public:
 
     // getNowPlaying: the one Now Playing screen, made on first use; none when it cannot be made.
     virtual ViewController* getNowPlaying() { return nullptr; }
+    // The shell's view (the tab-bar controller's), over which pickers slide in; none without a shell.
+    virtual View* shellView() { return nullptr; }
 
     // Class-level, for the life of the process.
     static bool didFinishLaunchingInPortrait();
