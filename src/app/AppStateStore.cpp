@@ -2,11 +2,9 @@
 
 #include "DictionaryZorvo.h"
 #include "Log.h"
-#include "Paths.h"
 #include "PropertyList.h"
 #include "SettingsClassSide.h"
 
-#include <QFileInfo>
 
 namespace {
 SettingsClassSide& nothingToDo()
@@ -108,33 +106,6 @@ void AppStateStore::parseTXT2GlobalDict4CurrentLanguage(const QString& stringsFi
         if (english.isString())
             strings_.insert(token, english);
     }
-}
-
-bool AppStateStore::writeApplicationData(const QByteArray& data, const QString& fileName) const
-{
-    const QString folder = Paths::documents();
-    if (!QFileInfo(folder).isDir()) {
-        Log::line(QStringLiteral("Documents directory not found!"));
-        return false;
-    }
-    QString error;
-    if (!Paths::writeFileAtomically(folder + u'/' + fileName, data, &error)) {
-        Log::line(fillTemplate(QStringLiteral("Could not write %@: %@"), {fileName, error}));
-        return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> AppStateStore::applicationDataFromFile(const QString& fileName) const
-{
-    const QString folder = Paths::documents();
-    if (!QFileInfo(folder).isDir())
-        return std::nullopt;
-    bool ok = false;
-    QByteArray data = Paths::readFile(folder + u'/' + fileName, &ok);
-    if (!ok)
-        return std::nullopt;
-    return data;
 }
 
 void AppStateStore::stringsChanged() { Q_EMIT stringTableChanged(); }

@@ -43,11 +43,6 @@ public:
     // The English texts of the strings file, each replacing a cached one.
     void parseTXT2GlobalDict4CurrentLanguage(const QString& stringsFile = stringsResource);
 
-    // An atomic write into the documents folder; false (logged) on failure.
-    bool writeApplicationData(const QByteArray& data, const QString& fileName) const;
-    // The file's contents from the documents folder; none when it cannot be read.
-    std::optional<QByteArray> applicationDataFromFile(const QString& fileName) const;
-
 Q_SIGNALS:
     // The string table took texts from the server (the Now Playing screen re-reads its texts).
     void stringTableChanged();

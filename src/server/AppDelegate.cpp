@@ -3,7 +3,13 @@
 #include "AppStateKeys.h"
 
 #include "DeviceInfo.h"
+#include "Log.h"
+#include "Paths.h"
 #include "StringZorvo.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 AppDelegate*& installed()
@@ -119,4 +125,62 @@ QString AppDelegate::UUIDHash()
         uuidHash_ = getSHA1Hash(UUID() + salt);
     }
     return uuidHash_;
+}
+
+// --- Running tasks ------------------------------------------------------------------------
+
+void AppDelegate::dropGoneTasks() { runningTasks_.removeIf([](const QPointer<QObject>& t) { return t.isNull(); }); }
+
+void AppDelegate::addRunningTask(QObject* task)
+{
+    if (!task || refusesRunningTasks() || isRunningTask(task))
+        return;
+    runningTasks_.append(task);
+}
+
+void AppDelegate::removeRunningTask(QObject* task)
+{
+    const bool had = isRunningTask(task);
+    runningTasks_.removeIf([task](const QPointer<QObject>& t) { return t.isNull() || t.data() == task; });
+    if (had && runningTasks_.isEmpty())
+        runningTasksEnded();
+}
+
+bool AppDelegate::isRunningTask(const QObject* task) const
+{
+    return task && std::any_of(runningTasks_.begin(), runningTasks_.end(), [task](const QPointer<QObject>& t) { return t.data() == task; });
+}
+
+int AppDelegate::runningTaskCount() const
+{
+    return int(std::count_if(runningTasks_.begin(), runningTasks_.end(), [](const QPointer<QObject>& t) { return !t.isNull(); }));
+}
+
+// --- Files in the documents folder ---------------------------------------------------------
+
+bool AppDelegate::writeApplicationData(const QByteArray& data, const QString& fileName) const
+{
+    const QString folder = Paths::documents();
+    if (!QFileInfo(folder).isDir()) {
+        Log::line(QStringLiteral("Documents directory not found!"));
+        return false;
+    }
+    QString error;
+    if (!Paths::writeFileAtomically(folder + u'/' + fileName, data, &error)) {
+        Log::line(fillTemplate(QStringLiteral("Could not write %@: %@"), {fileName, error}));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> AppDelegate::applicationDataFromFile(const QString& fileName) const
+{
+    const QString folder = Paths::documents();
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    bool ok = false;
+    QByteArray data = Paths::readFile(folder + u'/' + fileName, &ok);
+    if (!ok)
+        return std::nullopt;
+    return data;
 }

@@ -8,8 +8,14 @@
 
 #include "Value.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class AppDelegate {
 public:
@@ -51,13 +57,33 @@ public:
     // Sleep state: true while asleep or only finishing list loads.
     virtual bool shouldBeSleeping() const { return false; }
 
+    // Running tasks: objects whose work keeps the application alive in the
+    // background (list loads). Not owned; each is registered once, and a task
+    // that goes away without removing itself counts no more.
+    void addRunningTask(QObject* task);
+    void removeRunningTask(QObject* task);
+    bool isRunningTask(const QObject* task) const;
+    int runningTaskCount() const;
+
+    // Files in the documents folder. An atomic write; false (logged) on failure.
+    virtual bool writeApplicationData(const QByteArray& data, const QString& fileName) const;
+    // The file's contents; none when it cannot be read.
+    virtual std::optional<QByteArray> applicationDataFromFile(const QString& fileName) const;
+
 protected:
     // Called after the string table changed (the Now Playing screen re-reads its texts).
     virtual void stringsChanged() {}
+    // While this answers true no task is registered (the application is about to sleep).
+    virtual bool refusesRunningTasks() const { return false; }
+    // The last running task was removed (the sleep-state machine may suspend now).
+    virtual void runningTasksEnded() {}
     Dict state_;
     Dict strings_;
 
 private:
+    void dropGoneTasks();
+
+    QList<QPointer<QObject>> runningTasks_;
     QString mac_;
     QString uuid_;
     QString uuidHash_;

@@ -53,11 +53,27 @@ bool isRedirect(int status) { return status == 301 || status == 302 || status ==
 ZVJSONRPCRequest::ZVJSONRPCRequest(ZVServer* server, ZVPlayer* player)
     : QObject(nullptr), server_(server), player_(player), hasPlayer_(player != nullptr), playerID_(player ? player->playerID() : QString())
 {
+    watch(server, player);
+}
+
+void ZVJSONRPCRequest::watch(ZVServer* server, ZVPlayer* player)
+{
+    QObject::disconnect(serverWatch_);
+    QObject::disconnect(playerWatch_);
     // A request for a server or player that goes away can only end.
     if (server)
-        connect(server, &QObject::destroyed, this, [this] { cancel(); });
+        serverWatch_ = connect(server, &QObject::destroyed, this, [this] { cancel(); });
     if (player)
-        connect(player, &QObject::destroyed, this, [this] { cancel(); });
+        playerWatch_ = connect(player, &QObject::destroyed, this, [this] { cancel(); });
+}
+
+void ZVJSONRPCRequest::rebind(ZVServer* server, ZVPlayer* player, bool forPlayer)
+{
+    server_ = server;
+    player_ = forPlayer ? player : nullptr;
+    hasPlayer_ = forPlayer;
+    playerID_ = forPlayer && player ? player->playerID() : QString();
+    watch(server, player_.data());
 }
 
 ZVJSONRPCRequest::ZVJSONRPCRequest(ZVServer* server, ZVPlayer* player, const Value& fragment) : ZVJSONRPCRequest(server, player)
@@ -139,16 +155,20 @@ std::optional<List> ZVJSONRPCRequest::commandWords(const Value& fragment)
     if (cmd.isNull())
         return std::nullopt;
     List words = cmd.deepCopy();
-    const Dict params = command.value(QStringLiteral("params")).toDict();
-    if (!params.isNull()) {
-        for (const auto& [key, value] : params.entries()) {
-            if (value.isNull())
-                continue;
-            const QString text = value.isDict() || value.isList() ? QString::fromUtf8(Json::write(value)) : value.toString();
-            words.append(key + u':' + text);
-        }
-    }
+    appendParameterWords(words, command.value(QStringLiteral("params")).toDict());
     return words;
+}
+
+void ZVJSONRPCRequest::appendParameterWords(List& words, const Dict& params)
+{
+    if (params.isNull())
+        return;
+    for (const auto& [key, value] : params.entries()) {
+        if (value.isNull())
+            continue;
+        const QString text = value.isDict() || value.isList() ? QString::fromUtf8(Json::write(value)) : value.toString();
+        words.append(key + u':' + text);
+    }
 }
 
 QByteArray ZVJSONRPCRequest::userAgent()

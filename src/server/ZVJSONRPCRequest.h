@@ -99,6 +99,8 @@ public:
     // or a menu command's "cmd" words followed by one "key:value" word per
     // parameter that is not null. None for anything else.
     static std::optional<List> commandWords(const Value& fragment);
+    // One "key:value" word per parameter that is not null, in the parameters' order.
+    static void appendParameterWords(List& words, const Dict& params);
     // "Zorvo/<application version>".
     static QByteArray userAgent();
 
@@ -139,8 +141,13 @@ protected:
     // Counts calls: a callback that saw another value belongs to an earlier call.
     quint64 callSerial() const { return callSerial_; }
     void setFragment(const Value& fragment);
+    // From now on the request is for this server and player (a loader takes the
+    // current ones at each start); forPlayer: it sends with the player's id.
+    void rebind(ZVServer* server, ZVPlayer* player, bool forPlayer);
 
 private:
+    void watch(ZVServer* server, ZVPlayer* player);
+
     static void adopt(std::unique_ptr<ZVJSONRPCRequest> request);
 
     void startTransfer(const QUrl& url);
@@ -156,6 +163,8 @@ private:
 
     QPointer<ZVServer> server_;
     QPointer<ZVPlayer> player_;
+    QMetaObject::Connection serverWatch_;
+    QMetaObject::Connection playerWatch_;
     bool hasPlayer_ = false;
     QString playerID_;
     QByteArray JSONString_;

@@ -17,6 +17,8 @@ QString ZVRequestOutcome::text() const
         return QStringLiteral("[ERR]");
     case Kind::ServerError:
         return fillTemplate(QStringLiteral("[SERVER] Server returned Error: %@"), {detail});
+    case Kind::UnexpectedList:
+        return fillTemplate(QStringLiteral("[LIST] Unexpected response '%@'."), {detail});
     case Kind::Pending:
     case Kind::Success:
     case Kind::Cancelled:

@@ -14,6 +14,7 @@ struct ZVRequestOutcome {
         UnexpectedResponse,  // the reply was not what the request reads
         ReplyError,          // a JSON-RPC "error", or bytes that are no image
         ServerError,         // a Cometd acknowledgement that was not successful
+        UnexpectedList,      // a list page without the data or items a paged loader reads
         Cancelled,           // cancelled before it ended
     };
 
@@ -23,7 +24,8 @@ struct ZVRequestOutcome {
 
     bool isError() const { return kind != Kind::Pending && kind != Kind::Success && kind != Kind::Cancelled; }
     // "[CONN] Cannot connect to server.", "[CONN] Connect error.", "[CONN] Connect error, code %d.",
-    // "[CONN] Unexpected response '%@'.", "[ERR]", "[SERVER] Server returned Error: %@"; empty otherwise.
+    // "[CONN] Unexpected response '%@'.", "[ERR]", "[SERVER] Server returned Error: %@",
+    // "[LIST] Unexpected response '%@'."; empty otherwise.
     QString text() const;
 
     static ZVRequestOutcome success(int status = 200) { return {Kind::Success, status, QString()}; }
@@ -33,4 +35,5 @@ struct ZVRequestOutcome {
     static ZVRequestOutcome unexpected(const QString& reply, int status = 200) { return {Kind::UnexpectedResponse, status, reply}; }
     static ZVRequestOutcome replyError(const QString& detail = QString(), int status = 200) { return {Kind::ReplyError, status, detail}; }
     static ZVRequestOutcome serverError(const QString& error, int status = 200) { return {Kind::ServerError, status, error}; }
+    static ZVRequestOutcome unexpectedList(const QString& message) { return {Kind::UnexpectedList, 200, message}; }
 };

@@ -44,6 +44,13 @@ void ArtworkDouble::handle(HttpDoubleConnection& connection, const RecordedReque
     const QString id = parts.size() >= 4 ? QString::fromUtf8(parts[2]) : QString();
     const auto it = images_.constFind(id);
     if (it == images_.constEnd()) {
+        const QString name = parts.size() >= 4 ? QString::fromUtf8(parts[3]) : QString();
+        for (const Generator& generate : generators_) {
+            if (const auto image = generate(id, name)) {
+                connection.reply(200, image->first, {{"Cache-Control", "max-age=31536000"}}, image->second);
+                return;
+            }
+        }
         connection.reply(200, placeholder_, {{"Cache-Control", "no-cache"}}, "image/png");
         return;
     }

@@ -12,6 +12,9 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class ArtworkDouble {
 public:
     explicit ArtworkDouble(HttpDouble& http);
@@ -22,6 +25,11 @@ public:
     static QByteArray jpeg(const QSize& size, const QColor& color);
     QByteArray placeholder() const { return placeholder_; }
 
+    // Serves images for ids that have none added: the bytes and content type for
+    // "/music/<id>/<name>", or none to pass the request on.
+    using Generator = std::function<std::optional<QPair<QByteArray, QByteArray>>(const QString& id, const QString& name)>;
+    void addGenerator(Generator generator) { generators_.append(std::move(generator)); }
+
     // Serves the bytes, whatever they are, at any path beginning with the prefix (a remote cover, say).
     static void serve(HttpDouble& http, const QByteArray& prefix, const QByteArray& bytes, const QByteArray& contentType);
 
@@ -29,5 +37,6 @@ private:
     void handle(HttpDoubleConnection& connection, const RecordedRequest& request);
 
     QHash<QString, QPair<QByteArray, QByteArray>> images_;
+    QList<Generator> generators_;
     QByteArray placeholder_;
 };

@@ -248,6 +248,11 @@ Value CometdDouble::replyFor(const List& words, const QString& playerID) const
         if (!answer.isNull())
             return answer;
     }
+    for (const Responder& responder : responders_) {
+        const Value answer = words.isNull() ? Value() : responder(playerID, words);
+        if (!answer.isNull())
+            return answer;
+    }
     return words.isNull() ? Value() : ServerStatusData::answer(words);
 }
 

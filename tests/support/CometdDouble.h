@@ -35,6 +35,8 @@ public:
     // and before the captured ones; a null answer passes the command on.
     using Responder = std::function<Value(const QString& playerID, const List& words)>;
     void setResponder(Responder responder) { responder_ = std::move(responder); }
+    // One more, asked after the responder above (the generated library answers here).
+    void addResponder(Responder responder) { responders_.append(std::move(responder)); }
     // The streaming connect's reply header is written, then nothing (a stall).
     void setStallStreams(bool stall) { stallStreams_ = stall; }
     // The latest stream goes silent from now on (a stall once subscribed);
@@ -117,6 +119,7 @@ private:
     QString clientId_;
     QHash<QString, Value> replies_;
     Responder responder_;
+    QList<Responder> responders_;
     QHash<QString, Subscription> subscriptions_;
     QPointer<HttpDoubleConnection> stream_;
     int handshakes_ = 0;

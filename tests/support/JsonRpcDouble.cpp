@@ -86,6 +86,16 @@ Value JsonRpcDouble::capturedResult(const List& words)
     return reply.isNull() ? Value() : reply.value(QStringLiteral("result")).deepCopy();
 }
 
+Value JsonRpcDouble::answer(const Command& command) const
+{
+    for (const Responder& responder : responders_) {
+        const Value result = responder(command.player, command.words);
+        if (!result.isNull())
+            return result;
+    }
+    return capturedResult(command.words);
+}
+
 QByteArray JsonRpcDouble::replyBody(const Dict& request, const QString& key, const Value& value) const
 {
     // The key order of the captured replies: id, result (or error), method, params.
@@ -110,7 +120,7 @@ void JsonRpcDouble::handle(HttpDoubleConnection& connection, const RecordedReque
 
     const auto it = script_.constFind(command.name());
     if (it == script_.constEnd()) {
-        const Value result = capturedResult(command.words);
+        const Value result = answer(command);
         if (result.isNull())
             connection.reply(200, replyBody(body, QStringLiteral("error"), QStringLiteral("invalid request: Unknown in dispatch table")));
         else
@@ -128,7 +138,7 @@ void JsonRpcDouble::handle(HttpDoubleConnection& connection, const RecordedReque
         connection.reply(it->status, it->body, {}, it->contentType);
         return;
     case Script::Held:
-        held_.append({&connection, replyBody(body, QStringLiteral("result"), capturedResult(command.words))});
+        held_.append({&connection, replyBody(body, QStringLiteral("result"), answer(command))});
         return;
     }
 }

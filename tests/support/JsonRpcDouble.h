@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class JsonRpcDouble final : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     // The request stays unanswered until released (or the connection drops).
     void setHeld(const QString& command);
     void clearScript(const QString& command) { script_.remove(command); }
+    // Answers unscripted commands before the captures do; a null answer passes the command on.
+    using Responder = std::function<Value(const QString& playerID, const List& words)>;
+    void addResponder(Responder responder) { responders_.append(std::move(responder)); }
     int releaseHeld();
     int heldCount() const;
 
@@ -58,7 +63,10 @@ private:
     void handle(HttpDoubleConnection& connection, const RecordedRequest& request);
     QByteArray replyBody(const Dict& request, const QString& key, const Value& value) const;
 
+    Value answer(const Command& command) const;
+
     QHash<QString, Script> script_;
+    QList<Responder> responders_;
     QList<Command> commands_;
     QList<HeldReply> held_;
 };

@@ -9,6 +9,7 @@
 #include "CometdDouble.h"
 #include "HttpDouble.h"
 #include "JsonRpcDouble.h"
+#include "LibraryDouble.h"
 #include "PlayerDouble.h"
 #include "SlimProtoDouble.h"
 
@@ -27,6 +28,7 @@ public:
     PlayerDouble& players() { return players_; }
     SlimProtoDouble& slimproto() { return slimproto_; }
     AudioSourceDouble& audio() { return audio_; }
+    LibraryDouble& library() { return library_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -38,4 +40,5 @@ private:
     PlayerDouble players_;
     SlimProtoDouble slimproto_;
     AudioSourceDouble audio_;
+    LibraryDouble library_;
 };

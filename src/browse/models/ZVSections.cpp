@@ -1,0 +1,139 @@
+#include "ZVSections.h"
+
+#include "ZVCollation.h"
+#include "ZVListText.h"
+
+namespace {
+constexpr int kZ = 26;
+
+// The first character's letter with case and accents set aside ("é" gives "E").
+QChar baseLetter(const QString& word)
+{
+    if (word.isEmpty())
+        return QChar();
+    const QChar first = word.front();
+    const QString decomposed = QString(first).normalized(QString::NormalizationForm_D);
+    return decomposed.isEmpty() ? first.toUpper() : decomposed.front().toUpper();
+}
+
+bool beginsWithTitle(const QString& word)
+{
+    const QChar letter = baseLetter(word);
+    return letter == u'#' || (letter >= u'A' && letter <= u'Z');
+}
+
+QString textOf(const Value& item, const QString& key)
+{
+    const Value v = item.toDict().isNull() ? Value() : item.toDict().value(key);
+    const QString* s = v.stringPtr();
+    return s ? *s : QString();
+}
+}
+
+namespace Sections {
+
+const QStringList& alphabeticTitles()
+{
+    static const QStringList titles = [] {
+        QStringList t{QStringLiteral("#")};
+        for (char c = 'A'; c <= 'Z'; ++c)
+            t.append(QString(QChar::fromLatin1(c)));
+        return t;
+    }();
+    return titles;
+}
+
+void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles)
+{
+    sections.clear();
+    titles.clear();
+    if (itemCount <= 0)
+        return;
+    const int chunk = itemCount > 1000 ? 50 : 25;
+    for (int s = 0; s < itemCount; s += chunk) {
+        titles.append(s % 100 == 0 ? QString::number(s / 100) : QStringLiteral(" ."));
+        sections.append(ZVIndexElement(s, std::min(chunk, itemCount - s), QString::number(s)));
+    }
+}
+
+QList<ZVIndexElement> alphabetic(const List& items, const QString& key, const QStringList& articles, uint32_t options)
+{
+    const QStringList& titles = alphabeticTitles();
+    QList<ZVIndexElement> out;
+    const int n = items.size();
+    int next = 1;  // the title to reach: "A"
+    int run = 0;   // items in the open section
+    // Every item is examined, the first one too: "Abba" first belongs under "A".
+    for (int p = 0; p < n; ++p) {
+        const QString word = ListText::firstWordNotArticle(textOf(items.at(p), key), articles);
+        if (word.isEmpty() || !beginsWithTitle(word)) {
+            ++run;
+            continue;
+        }
+        while (Collation::compare(word, titles[next], options) >= 0) {
+            if (run > 0) {
+                out.append(ZVIndexElement(p - run, run));
+                run = 0;
+            } else {
+                out.append(ZVIndexElement::empty());
+            }
+            if (next == kZ) {
+                out.append(ZVIndexElement(p, n - p));
+                return out;
+            }
+            ++next;
+        }
+        ++run;
+    }
+    out.append(ZVIndexElement(n - run, run));
+    return out;
+}
+
+Runs runs(const List& items, const QString& key, const QStringList& articles, uint32_t options)
+{
+    Runs r;
+    const int n = items.size();
+    if (n == 0)
+        return r;
+    int first = 0;
+    QString runText = ListText::stripArticles(textOf(items.at(0), key), articles);
+    const auto close = [&](int end) {
+        r.titles.append(QStringLiteral(" ."));
+        r.sections.append(ZVIndexElement(first, end - first, textOf(items.at(first), key)));
+    };
+    for (int p = 1; p < n; ++p) {
+        QString text = ListText::stripArticles(textOf(items.at(p), key), articles);
+        if (text.compare(runText, Qt::CaseInsensitive) == 0)
+            continue;
+        close(p);
+        first = p;
+        runText = std::move(text);
+    }
+    close(n);
+
+    const int sections = int(r.sections.size());
+    if (sections <= 9)
+        return r;
+    const QStringList& titles = alphabeticTitles();
+    int next = 1;
+    int letterFirst = 0;
+    int letterCount = 0;
+    for (int i = 0; i < sections; ++i) {
+        const QString word = ListText::firstWordNotArticle(r.sections[i].key(), articles);
+        while (Collation::compare(word, titles[next], options) >= 0) {
+            r.meta.append(letterCount > 0 ? ZVIndexElement(letterFirst, letterCount) : ZVIndexElement::empty());
+            letterFirst = i;
+            letterCount = 0;
+            if (next == kZ) {
+                r.meta.append(ZVIndexElement(i, sections - i));
+                return r;
+            }
+            ++next;
+        }
+        ++letterCount;
+    }
+    r.meta.append(ZVIndexElement(letterFirst, letterCount));
+    return r;
+}
+
+}

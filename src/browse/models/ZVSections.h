@@ -1,0 +1,34 @@
+// ZVSections: the ways a list cuts its items into table sections: one
+// section for a short list, numbered chunks, letter sections "#" and "A" to
+// "Z", and runs of equal key with an alphabetic meta index over them.
+#pragma once
+
+#include "Value.h"
+#include "ZVIndexElement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Sections {
+// "#", "A" ... "Z".
+const QStringList& alphabeticTitles();
+
+// Chunks of 25 items (50 above 1000), titled "%d" of start/100 at each
+// hundred and " ." between; each section's key is its start.
+void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles);
+
+// Letter sections by the first word of each item's key that is not an
+// article, compared with the titles under the options. A word that does not
+// begin with a letter (accents and case aside) or "#" joins the open section.
+// As many sections as titles reached; letters without items get the empty element.
+QList<ZVIndexElement> alphabetic(const List& items, const QString& key, const QStringList& articles, uint32_t options);
+
+struct Runs {
+    QList<ZVIndexElement> sections;  // one per run, keyed by the run's first key text
+    QStringList titles;              // " ." per section
+    QList<ZVIndexElement> meta;      // letters over sections, only above 9 sections
+};
+// Runs of items whose key (articles stripped) is the same, ignoring case.
+Runs runs(const List& items, const QString& key, const QStringList& articles, uint32_t options);
+}
