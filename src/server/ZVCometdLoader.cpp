@@ -69,6 +69,7 @@ void ZVCometdLoader::startLoading()
 {
     Scheduler& scheduler = Scheduler::instance();
     scheduler.cancel(this, kRetryName);
+    ++loadSerial_;
     stopped_ = false;
     recall_ = false;
     dropPage();
@@ -161,9 +162,11 @@ void ZVCometdLoader::processListResponse(const Dict& message)
     const List items = data.value(loopKey_).toList();
 
     QPointer<ZVCometdLoader> self(this);
+    const quint64 serial = loadSerial_;
     if (replyAction_ && mayAct())
         replyAction_(message, player());
-    if (!self || stopped_ || increment_ == kOnlyFirstPage)
+    // The target may have cancelled or restarted the load meanwhile.
+    if (!self || stopped_ || serial != loadSerial_ || increment_ == kOnlyFirstPage)
         return;
 
     hasRead_ = int(std::min<int64_t>(int64_t(read) + (items.isNull() ? 0 : items.size()), INT32_MAX));

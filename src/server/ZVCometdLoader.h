@@ -84,6 +84,7 @@ private:
     int cmdID_ = 0;
     bool recall_ = false;
     bool stopped_ = false;  // cancelled, until the next start
+    quint64 loadSerial_ = 0;  // counts starts
     bool followsPlayer_ = false;
     ReplyAction replyAction_;
 

@@ -236,7 +236,7 @@ QList<LibraryDouble::Query> LibraryDouble::queries(const QString& command) const
 
 // --- Answers ----------------------------------------------------------------------------------------
 
-Value LibraryDouble::answer(const List& words)
+Value LibraryDouble::respond(const List& words, bool asServer)
 {
     if (!generated_ || words.isNull() || words.size() < 3)
         return Value();
@@ -249,9 +249,11 @@ Value LibraryDouble::answer(const List& words)
     QStringList params;
     for (int i = 3; i < words.size(); ++i)
         params.append(words.at(i).toString());
-    queries_.append({command, start, count, params});
-    if (beforeAnswer_)
-        beforeAnswer_(command, start);
+    if (asServer) {
+        queries_.append({command, start, count, params});
+        if (beforeAnswer_)
+            beforeAnswer_(command, start);
+    }
 
     int total = 0;
     List items;
@@ -270,10 +272,10 @@ Value LibraryDouble::answer(const List& words)
         loop = QStringLiteral("titles_loop");
     }
     Dict data;
-    const bool dropLoop = droppedLoops_.contains(command + u'@' + QString::number(start));
+    const bool dropLoop = asServer && droppedLoops_.contains(command + u'@' + QString::number(start));
     if (!items.isEmpty() && !dropLoop)
         data.insert(loop, items);
-    const Value scripted = counts_.value(command);
+    const Value scripted = asServer ? counts_.value(command) : Value();
     data.insert(QStringLiteral("count"), scripted.isNull() ? Value(total) : scripted);
     return data;
 }

@@ -94,11 +94,14 @@ public:
     int coversServed() const { return coversServed_; }
 
     // The reply data for these command words; null for a command the library does not answer.
-    Value answer(const List& words);
+    Value answer(const List& words) { return respond(words, true); }
+    // The same, not counted as a query and with no change before it.
+    Value peek(const List& words) { return respond(words, false); }
     // The title as the server sorts it: leading "The " dropped, case folded.
     static QString sortTitle(const QString& title);
 
 private:
+    Value respond(const List& words, bool asServer);
     List albumItems(const QStringList& params, int start, int count, int& total) const;
     List artistItems(const QStringList& params, int start, int count, int& total) const;
     List genreItems(int start, int count, int& total) const;
