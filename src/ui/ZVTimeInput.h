@@ -7,10 +7,10 @@
 #include "TextField.h"
 #include "TimeInputField.h"
 #include "ZVPicker.h"
+#include "ZVTimePicker.h"
 
 #include <QPointer>
 
-class ZVTimePicker;
 
 class ZVTimeInput : public TextField, public TimeInputField, public ZVPickerDelegate {
     Q_OBJECT

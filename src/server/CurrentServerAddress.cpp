@@ -1,0 +1,13 @@
+#include "CurrentServerAddress.h"
+
+#include "ZVServer.h"
+
+#include <QUrl>
+
+QString resolvedOnCurrentServer(const QString& path)
+{
+    ZVServer* server = ZVServer::currentServer();
+    if (!server)
+        return path;
+    return server->baseURL().resolved(QUrl(path)).toString();
+}
