@@ -1,6 +1,8 @@
 #include "LifeCycle.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 LifeCycle& LifeCycle::shared()
 {
@@ -75,4 +77,36 @@ void LifeCycle::post(Event event)
         Q_EMIT didReceiveMemoryWarning();
         break;
     }
+}
+
+void LifeCycle::watchWindow(QWindow* window)
+{
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    connect(window, &QWindow::activeChanged, this, &LifeCycle::windowChanged, Qt::UniqueConnection);
+    connect(window, &QWindow::visibilityChanged, this, &LifeCycle::windowChanged, Qt::UniqueConnection);
+}
+
+void LifeCycle::windowChanged()
+{
+    if (!window_)
+        return;
+    const QWindow::Visibility v = window_->visibility();
+    if (v == QWindow::Hidden || v == QWindow::Minimized)
+        applicationStateChanged(Qt::ApplicationHidden);
+    else if (window_->isActive() && seen_ != Seen::Active)
+        applicationStateChanged(Qt::ApplicationActive);
+    else if (!window_->isActive() && seen_ == Seen::Active)
+        applicationStateChanged(Qt::ApplicationInactive);
+}
+
+bool LifeCycle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Close)
+        post(Event::WillTerminate);
+    return QObject::eventFilter(watched, event);
 }

@@ -185,6 +185,14 @@ void ScrollView::panEnded(const Touch& touch)
     const bool fast = std::hypot(velocity_.x(), velocity_.y()) > 50;
     const bool willDecelerate = beyond || fast;
     QPointer<ScrollView> self = this;
+    if (pagingEnabled_) {
+        const Point stop = pageStop(velocity_);
+        if (scrollDelegate_)
+            scrollDelegate_->scrollViewDidEndDragging(this, stop != offset_);
+        if (self && stop != offset_)
+            settleAt(stop);
+        return;
+    }
     if (scrollDelegate_)
         scrollDelegate_->scrollViewDidEndDragging(this, willDecelerate);
     if (!self)
@@ -199,10 +207,35 @@ void ScrollView::panEnded(const Touch& touch)
     }
 }
 
-void ScrollView::bounceBack()
+Point ScrollView::pageStop(const Point& velocity) const
+{
+    const Size page = frame().size();
+    // The nearest page, or the next one in the direction of a flick; never
+    // more than one page from where the drag began.
+    auto stop = [](qreal offset, qreal start, qreal size, qreal speed) {
+        if (size <= 0)
+            return offset;
+        const qreal home = std::round(start / size);
+        qreal target = std::round(offset / size);
+        if (speed > kPageFlickSpeed)
+            target = std::floor(offset / size) + 1;
+        else if (speed < -kPageFlickSpeed)
+            target = std::ceil(offset / size) - 1;
+        return std::clamp(target, home - 1, home + 1) * size;
+    };
+    Point to = offset_;
+    if (canScrollHorizontally())
+        to.setX(stop(offset_.x(), panStartOffset_.x(), page.width(), velocity.x()));
+    if (canScrollVertically())
+        to.setY(stop(offset_.y(), panStartOffset_.y(), page.height(), velocity.y()));
+    return clamped(to);
+}
+
+void ScrollView::bounceBack() { settleAt(clamped(offset_)); }
+
+void ScrollView::settleAt(const Point& to)
 {
     const Point from = offset_;
-    const Point to = clamped(offset_);
     decelerating_ = true;
     if (scrollDelegate_)
         scrollDelegate_->scrollViewWillBeginDecelerating(this);
@@ -269,6 +302,23 @@ void ScrollView::wheelEvent(QWheelEvent* e)
         o.ry() -= delta.y() / Screen::scale();
     if (canScrollHorizontally())
         o.rx() -= delta.x() / Screen::scale();
+    if (pagingEnabled_) {
+        // One notch turns one page, like a flick.
+        if (decelerating_) {
+            e->accept();
+            return;
+        }
+        panStartOffset_ = offset_;
+        const Point towards = o - offset_;
+        const Point stop = pageStop(Point(towards.x() * kPageFlickSpeed * 2, towards.y() * kPageFlickSpeed * 2));
+        if (stop == offset_) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        settleAt(stop);
+        return;
+    }
     const Point c = clamped(o);
     if (c == offset_) {
         e->ignore();

@@ -38,6 +38,10 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
     void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+    // Paging: a drag or a wheel turn comes to rest on a multiple of the view's
+    // size, at most one page from where it began.
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool on) { pagingEnabled_ = on; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool on) { scrollsToTop_ = on; }
     // Content touches wait 0.15 s to see whether they become a drag (off by
@@ -69,6 +73,8 @@ public:
     void panEnded(const Touch& touch);
 
     static constexpr qreal kDragThreshold = 10;
+    // A lift faster than this (points per second) turns the page.
+    static constexpr qreal kPageFlickSpeed = 300;
     static constexpr double kScrollAnimationDuration = 0.3;
 
 protected:
@@ -87,6 +93,9 @@ private:
     void stopDeceleration();
     void decelerationStep();
     void bounceBack();
+    // Moves to the offset in a settling animation and reports the end of the deceleration.
+    void settleAt(const Point& to);
+    Point pageStop(const Point& velocity) const;
     void showIndicators();
     void placeIndicators();
 
@@ -101,6 +110,7 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool scrollsToTop_ = true;
+    bool pagingEnabled_ = false;
     bool delaysContentTouches_ = false;
     bool canCancelContentTouches_ = true;
     bool tracking_ = false;

@@ -1,0 +1,95 @@
+// The life cycle from a real window's focus, visibility and closing, the
+// background tasks, and the device keys.
+#include "BackgroundTasks.h"
+#include "DeviceKeys.h"
+#include "LifeCycle.h"
+#include "NotificationCenter.h"
+#include "RemoteControl.h"
+#include "SystemVolume.h"
+
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The events in the order they came.
+class Journal : public QObject {
+public:
+    Journal()
+    {
+        LifeCycle& life = LifeCycle::shared();
+        connect(&life, &LifeCycle::didBecomeActive, this, [this] { events << "active"; });
+        connect(&life, &LifeCycle::willResignActive, this, [this] { events << "resign"; });
+        connect(&life, &LifeCycle::didEnterBackground, this, [this] { events << "background"; });
+        connect(&life, &LifeCycle::willEnterForeground, this, [this] { events << "foreground"; });
+        connect(&life, &LifeCycle::willTerminate, this, [this] { events << "terminate"; });
+    }
+    QStringList events;
+};
+
+}
+
+TEST(LifeCycleWindow, AWindowThatIsHiddenGoesToTheBackgroundAndClosingItEnds)
+{
+    LifeCycle::shared().reset();
+    Journal journal;
+    QWindow window;
+    LifeCycle::shared().watchWindow(&window);
+    LifeCycle::shared().applicationStateChanged(Qt::ApplicationActive);
+    window.show();
+    window.hide();
+    window.close();
+    window.close();
+    EXPECT_EQ(journal.events, (QStringList{"active", "resign", "background", "terminate"}));
+    LifeCycle::shared().watchWindow(nullptr);
+    LifeCycle::shared().reset();
+}
+
+TEST(BackgroundTasks, ATaskRunsUntilEndedAndItsHandlerRunsOnlyOnExpiry)
+{
+    BackgroundTasks& tasks = BackgroundTasks::shared();
+    tasks.resetForTests();
+    int expired = 0;
+    const int a = tasks.begin([&] { ++expired; });
+    const int b = tasks.begin([&] { ++expired; });
+    EXPECT_NE(a, BackgroundTasks::kInvalid);
+    EXPECT_NE(a, b);
+    tasks.end(b);
+    EXPECT_TRUE(tasks.isRunning(a));
+    EXPECT_FALSE(tasks.isRunning(b));
+    tasks.expireAll();
+    EXPECT_EQ(expired, 1);
+    tasks.resetForTests();
+}
+
+TEST(DeviceKeys, MediaKeysBecomeRemoteControlEventsAndVolumeKeysStepTheSystemVolume)
+{
+    RemoteControl& remote = RemoteControl::shared();
+    remote.resetForTests();
+    QObject context;
+    QList<int> received;
+    remote.setReceiver(&context, [&](const RemoteControlEvent& e) { received << e.subtype; });
+    DeviceKeys::handleKey(Qt::Key_MediaNext);  // not receiving yet: dropped
+    remote.beginReceivingRemoteControlEvents();
+    for (int key : {Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaStop, Qt::Key_MediaTogglePlayPause, Qt::Key_MediaNext,
+                    Qt::Key_MediaPrevious})
+        EXPECT_TRUE(DeviceKeys::handleKey(key));
+    EXPECT_FALSE(DeviceKeys::handleKey(Qt::Key_A));
+    EXPECT_EQ(received, (QList<int>{100, 101, 102, 103, 104, 105}));
+
+    SystemVolume::shared().resetForTests();
+    QObject observer;
+    QStringList reasons;
+    NotificationCenter::defaultCenter().addObserver(&observer, QString(SystemVolume::notificationName), nullptr,
+                                                    [&](const Notification& n) { reasons << n.userInfo.value(QString(SystemVolume::reasonKey)).toString(); });
+    DeviceKeys::handleKey(Qt::Key_VolumeDown);
+    EXPECT_FLOAT_EQ(SystemVolume::shared().level(), 0.5f - SystemVolume::kKeyStep);
+    SystemVolume::shared().setLevel(1.0f);
+    DeviceKeys::handleKey(Qt::Key_VolumeUp);  // at the top: still announced
+    EXPECT_FLOAT_EQ(SystemVolume::shared().level(), 1.0f);
+    EXPECT_EQ(reasons.size(), 3);
+    EXPECT_EQ(reasons.first(), QString(SystemVolume::explicitChange));
+    remote.resetForTests();
+    SystemVolume::shared().resetForTests();
+}
