@@ -357,6 +357,10 @@ void ZVPlayer::launchPlaylistNotification() { launchPlayerNotifications(PlayerEv
 void ZVPlayer::setName(const QString& name) { setValueForKey(kName, name.isNull() ? Value() : Value(name)); }
 void ZVPlayer::setArtwork(const QString& artwork) { setValueForKey(kArtwork, artwork.isNull() ? Value() : Value(artwork)); }
 
+void ZVPlayer::setTime(int seconds) { setValueForKey(kTime, seconds); }
+
+LocalPlayerAccess* ZVPlayer::localAudioController() { return ZVServer::localPlayer(); }
+
 void ZVPlayer::setServer(ZVServer* server)
 {
     if (server == server_)

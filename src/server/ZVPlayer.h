@@ -65,6 +65,9 @@ public:
     // Takes every player of that server out of its sync group.
     static void flushPlayersForServer(const ZVServer* server);
 
+    // The local player client, or none while it was never started.
+    static LocalPlayerAccess* localAudioController();
+
     // What the layers built on the model provide (not owned; none: the answers of "not there").
     static void setHooks(ZVPlayerHooks* hooks);
     static ZVPlayerHooks& hooks();
@@ -119,6 +122,8 @@ public:
 
     QString mode() const { return valueForKey(QStringLiteral("mode")).toString(); }
     int time() const { return int(valueForKey(QStringLiteral("time")).toInt()); }
+    // The elapsed time as the screen counts it on between statuses.
+    void setTime(int seconds);
     int duration() const { return int(valueForKey(QStringLiteral("duration")).toInt()); }
     Dict currentTrack() const { return valueForKey(QStringLiteral("currentTrack")).toDict(); }
     QString artwork() const { return valueForKey(QStringLiteral("artwork")).toString(); }
@@ -207,9 +212,12 @@ public:
     void doMute(bool on) override;
     // Clamped to 0..100: a negative number would be taken as a relative step.
     void doVolume(float volume) override;
+    // The same; the command's id, 0 when the volume needed none, -1 when it could not go out.
+    int volumeCommand(float volume);
     void doVolumeWithNumber(const Value& volume) override;
-    void doVolumeUp(float step) override;
-    void doVolumeDown(float step) override;
+    // The estimate of the new volume is made only when the command went out.
+    int doVolumeUp(float step) override;
+    int doVolumeDown(float step) override;
     int gotoTrack(int index, QObject* target, const MessageAction& action, const ErrorAction& error);
     int moveTrack(int from, int to, QObject* target, const MessageAction& action, const ErrorAction& error);
     int deleteTrack(int index, QObject* target, const MessageAction& action, const ErrorAction& error);

@@ -216,34 +216,44 @@ void ZVPlayer::doMute(bool on)
     requestCMD(List{kMixer, QStringLiteral("muting"), on ? 1 : 0});
 }
 
-void ZVPlayer::doVolume(float volume)
+void ZVPlayer::doVolume(float volume) { volumeCommand(volume); }
+
+int ZVPlayer::volumeCommand(float volume)
 {
     if (!std::isfinite(volume))
-        return;
+        return -1;
     // A negative number would be read by the server as a step down.
     volume = std::clamp(volume, 0.0f, 100.0f);
     const long whole = std::lround(volume);
     if (whole == std::lround(this->volume())) {
         setVolume(volume);
-        return;
+        return 0;
     }
-    requestCMD(List{kMixer, kVolumeWord, int(whole), kOwnTag});
+    const int id = requestCMD(List{kMixer, kVolumeWord, int(whole), kOwnTag});
+    // A command that did not go out leaves the volume as the server has it.
+    if (id < 0)
+        return id;
     setVolume(volume);
     volumeFollowed(volume);
+    return id;
 }
 
 void ZVPlayer::doVolumeWithNumber(const Value& volume) { doVolume(float(volume.toDouble())); }
 
-void ZVPlayer::doVolumeUp(float step)
+int ZVPlayer::doVolumeUp(float step)
 {
-    requestCMD(List{kMixer, kVolumeWord, QStringLiteral("+%1").arg(stepWord(step)), kOwnTag});
-    setStepEstimate(step);
+    const int id = requestCMD(List{kMixer, kVolumeWord, QStringLiteral("+%1").arg(stepWord(step)), kOwnTag});
+    if (id >= 0)
+        setStepEstimate(step);
+    return id;
 }
 
-void ZVPlayer::doVolumeDown(float step)
+int ZVPlayer::doVolumeDown(float step)
 {
-    requestCMD(List{kMixer, kVolumeWord, QStringLiteral("-%1").arg(stepWord(step)), kOwnTag});
-    setStepEstimate(-step);
+    const int id = requestCMD(List{kMixer, kVolumeWord, QStringLiteral("-%1").arg(stepWord(step)), kOwnTag});
+    if (id >= 0)
+        setStepEstimate(-step);
+    return id;
 }
 
 void ZVPlayer::setStepEstimate(float step)

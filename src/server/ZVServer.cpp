@@ -722,6 +722,8 @@ QString ZVServer::playerID(const ZVPlayer* player)
 
 void ZVServer::setLocalPlayer(LocalPlayerAccess* player) { registry().localPlayer = player; }
 
+LocalPlayerAccess* ZVServer::localPlayer() { return registry().localPlayer; }
+
 void ZVServer::closeAudioStream(bool force)
 {
     Registry& reg = registry();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CredentialStore.h"
+#include "IndexPath.h"
 #include "ServerAnnounce.h"
 #include "ServerRequests.h"
 #include "Value.h"
@@ -40,10 +41,10 @@ public:
     virtual ~LocalPlayerAccess() = default;
     virtual bool isPlaying() const = 0;
     virtual void disconnect() = 0;
+    // Connected to its server (the built-in player answers; a stand-in is never connected).
+    virtual bool connected() const { return false; }
 };
 
-// A row of the player-management tables: [block, kind] or [block, kind, player].
-using IndexPath = QList<int>;
 
 namespace RowKind {
 enum : int {
@@ -282,6 +283,7 @@ public:
     static QString playerID(const ZVPlayer* player);
     // The local player client (not owned).
     static void setLocalPlayer(LocalPlayerAccess* player);
+    static LocalPlayerAccess* localPlayer();
     // With force: stop it even while it plays, and no longer want it.
     static void closeAudioStream(bool force);
     static bool wantsLocalPlayer();

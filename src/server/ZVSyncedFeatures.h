@@ -38,8 +38,9 @@ public:
 
     virtual void doVolume(float volume) = 0;
     virtual void doVolumeWithNumber(const Value& volume) = 0;
-    virtual void doVolumeUp(float step) = 0;
-    virtual void doVolumeDown(float step) = 0;
+    // The id of the (last) command that went out, or -1 when none could.
+    virtual int doVolumeUp(float step) = 0;
+    virtual int doVolumeDown(float step) = 0;
     virtual void doPower(bool on) = 0;
     virtual void doMute(bool on) = 0;
     virtual bool isMyself() const = 0;

@@ -515,14 +515,17 @@ void ZVSyncedPlaylist::doMute(bool on)
     }
 }
 
-void ZVSyncedPlaylist::doVolume(float target)
+void ZVSyncedPlaylist::doVolume(float target) { sendVolume(target); }
+
+int ZVSyncedPlaylist::sendVolume(float target)
 {
     const int level = volFeatures();
     if (level != VolumeLevel::Steps) {
         target = std::clamp(target, 0.0f, 100.0f);
         if (target == volume())
-            return;
+            return 0;
     }
+    int sent = -1;
     const float old = volume();
     const float d = target - old;
     const float h = d / 2;
@@ -532,22 +535,23 @@ void ZVSyncedPlaylist::doVolume(float target)
         if (p->volumeFeatureLevel() == VolumeLevel::Absolute) {
             const float v = p->volume();
             // Each member's share is kept within 0..100 on its own.
-            p->doVolume(std::clamp(v + v * f + h + 0.01f, 0.0f, 100.0f));
+            sent = std::max(sent, p->volumeCommand(std::clamp(v + v * f + h + 0.01f, 0.0f, 100.0f)));
         } else if (d > 0) {
-            p->doVolumeUp(kGroupStep);
+            sent = std::max(sent, p->doVolumeUp(kGroupStep));
         } else {
-            p->doVolumeDown(kGroupStep);
+            sent = std::max(sent, p->doVolumeDown(kGroupStep));
         }
     }
-    if (level != VolumeLevel::Absolute)
-        return;
+    if (level != VolumeLevel::Absolute || sent < 0)
+        return sent;
     setValueForKeySilently(kVolume, double(target));
     for (ZVPlayer* p : members) {
         if (p->volumeFeatureLevel() == VolumeLevel::Absolute)
             p->setVolume(std::round(p->volume()));
     }
+    return sent;
 }
 
 void ZVSyncedPlaylist::doVolumeWithNumber(const Value& volume) { doVolume(float(volume.toDouble())); }
-void ZVSyncedPlaylist::doVolumeUp(float) { doVolume(volume() + kGroupStep); }
-void ZVSyncedPlaylist::doVolumeDown(float) { doVolume(volume() - kGroupStep); }
+int ZVSyncedPlaylist::doVolumeUp(float) { return sendVolume(volume() + kGroupStep); }
+int ZVSyncedPlaylist::doVolumeDown(float) { return sendVolume(volume() - kGroupStep); }

@@ -102,8 +102,8 @@ public:
     // Half of the change shared in proportion to each member's volume, half equally.
     void doVolume(float volume) override;
     void doVolumeWithNumber(const Value& volume) override;
-    void doVolumeUp(float step) override;  // the group always steps by 5
-    void doVolumeDown(float step) override;
+    int doVolumeUp(float step) override;  // the group always steps by 5
+    int doVolumeDown(float step) override;
 
     // --- Following the members ------------------------------------------------------------------
 
@@ -120,6 +120,8 @@ public:
     void update_volFeatures(ZVPlayer* member, const PropertyChange* change);
 
 private:
+    // doVolume, with the highest id of the members' commands (-1: none went out).
+    int sendVolume(float volume);
     using Update = void (ZVSyncedPlaylist::*)(ZVPlayer*, const PropertyChange*);
     static const QHash<QString, Update>& updateTable();
 

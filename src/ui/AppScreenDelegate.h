@@ -20,6 +20,9 @@ public:
     virtual ViewController* getNowPlaying() { return nullptr; }
     // The shell's view (the tab-bar controller's), over which pickers slide in; none without a shell.
     virtual View* shellView() { return nullptr; }
+    // After a remote-control command: stay awake (play, skip) or let the application sleep (pause, stop).
+    virtual void rcWakeMe() {}
+    virtual void rcSleepMe() {}
 
     // Class-level, for the life of the process.
     static bool didFinishLaunchingInPortrait();

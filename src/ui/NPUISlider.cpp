@@ -4,31 +4,7 @@
 #include "Image.h"
 #include "Label.h"
 #include "Scheduler.h"
-
-namespace {
-struct Looks {
-    Image thumb, thumbMuted, thumbHalfMuted;
-    Image blue, blueInverted, white, whiteInverted;
-};
-
-Image track(const char* name) { return Image::named(QString::fromLatin1(name)).stretchableImage(10, 0); }
-
-const Looks& looks()
-{
-    static const Looks l{
-        Image::named(QStringLiteral("HandleGr.png")),
-        Image::named(QStringLiteral("HandleMuteGr.png")),
-        Image::named(QStringLiteral("HandleHalfMuteGr.png")),
-        track("slider_blue.png"),
-        track("slider_blue_inverted.png"),
-        track("slider_white.png"),
-        track("slider_white_inverted.png"),
-    };
-    return l;
-}
-
-const QString kOverlayAnimation = QStringLiteral("volume overlay");
-}
+#include "SliderLook.h"
 
 NPUISlider::NPUISlider(const Rect& frame) : Slider(frame)
 {
@@ -51,63 +27,19 @@ void NPUISlider::zvAddTarget(const Action& action, quint32 events)
 
 void NPUISlider::visualize(int value, bool dark)
 {
-    const Looks& l = looks();
-    if (value == inverted_ && dark == dark_)
+    if (isApplied(value, dark))
         return;
-    if (value == kMuteMixed) {
-        setThumbImage(l.thumbHalfMuted, Normal);
-        setMinimumTrackImage(l.whiteInverted, Normal);
-        setMaximumTrackImage(l.white, Normal);
-    } else if (value == kMuteOn) {
-        setThumbImage(l.thumbMuted, Normal);
-        setMinimumTrackImage(l.whiteInverted, Normal);
-        setMaximumTrackImage(l.whiteInverted, Normal);
-    } else {
-        setThumbImage(l.thumb, Normal);
-        setMinimumTrackImage(dark ? l.blueInverted : l.blue, Normal);
-        setMaximumTrackImage(l.white, Normal);
-    }
-    inverted_ = value;
-    dark_ = dark;
+    SliderSkin::large().apply(*this, value, dark);
+    setApplied(value, dark);
 }
 
 void NPUISlider::startSlide()
 {
-    if (View* overlay = levelDisplay_.data()) {
-        overlay->setAlpha(0);
-        overlay->setHidden(false);
-        if (View* parent = overlay->superview())
-            parent->bringSubviewToFront(overlay);
-        Animation::begin(kOverlayAnimation);
-        Animation::setDuration(kOverlayFade);
-        overlay->setAlpha(1);
-        Animation::commit();
-    }
+    LevelOverlay::show(levelDisplay_.data());
     updateValueText();
 }
 
-void NPUISlider::stopSlide()
-{
-    View* overlay = levelDisplay_.data();
-    if (!overlay)
-        return;
-    QPointer<NPUISlider> self = this;
-    Animation::begin(kOverlayAnimation);
-    Animation::setDuration(kOverlayFade);
-    // A new slide that takes the fade over keeps the overlay.
-    Animation::setCompletion([self](bool finished) {
-        if (self && finished)
-            self->finalizeOverlayHiding();
-    });
-    overlay->setAlpha(0);
-    Animation::commit();
-}
-
-void NPUISlider::finalizeOverlayHiding()
-{
-    if (View* overlay = levelDisplay_.data())
-        overlay->setHidden(true);
-}
+void NPUISlider::stopSlide() { LevelOverlay::hide(levelDisplay_.data()); }
 
 void NPUISlider::updateValueText()
 {

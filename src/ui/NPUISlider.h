@@ -30,7 +30,8 @@ public:
     // With the touch-down mask the action becomes the double-tap receiver; other masks are ignored.
     void zvAddTarget(const Action& action, quint32 events);
 
-    void visualize(int value, bool dark = false);
+    // Applies the look unless it is the one applied last.
+    virtual void visualize(int value, bool dark = false);
     int visualizedValue() const { return inverted_; }
     bool visualizedDark() const { return dark_; }
 
@@ -42,13 +43,21 @@ public:
 
     void startSlide();
     void stopSlide();
-    void updateValueText();
+    virtual void updateValueText();
 
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
+protected:
+    // The look last applied: the variants apply their own skin and remember it here.
+    bool isApplied(int value, bool dark) const { return value == inverted_ && dark == dark_; }
+    void setApplied(int value, bool dark)
+    {
+        inverted_ = value;
+        dark_ = dark;
+    }
+
 private:
-    void finalizeOverlayHiding();
 
     QPointer<View> levelDisplay_;
     QPointer<Label> levelText_;

@@ -118,7 +118,7 @@ QStringList PlayerDouble::groupOf(const QString& id) const
 
 // --- Status ------------------------------------------------------------------------------
 
-Dict PlayerDouble::status(const QString& id) const
+Dict PlayerDouble::status(const QString& id, const List& words) const
 {
     const Player* p = nullptr;
     for (const auto& q : players_) {
@@ -156,6 +156,8 @@ Dict PlayerDouble::status(const QString& id) const
         s.insert(QStringLiteral("sync_slaves"), group.mid(1).join(u','));
     }
     s.addEntries(p->extra);
+    if (statusExtension_)
+        statusExtension_(*p, words, s);
     return s;
 }
 
@@ -207,8 +209,12 @@ Value PlayerDouble::answer(const QString& id, const List& words)
     Player* p = player(id);
     if (!p)
         return Value();
+    if (extension_) {
+        if (Value handled = extension_(*p, words); !handled.isNull())
+            return handled;
+    }
     if (command == kStatus)
-        return status(id);
+        return status(id, words);
     if (command == QLatin1String("getexternalvolumeinfo"))
         return p->volumeInfo;
     if (command == QLatin1String("playerpref") && words.at(1).toString() == QLatin1String("alarmsEnabled"))

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,8 +68,18 @@ public:
     // Commands after a change push the player's status on its subscription (on by default).
     void setPushAfterCommands(bool on) { pushAfterCommands_ = on; }
 
-    // The status the server would report now.
-    Dict status(const QString& id) const;
+    // Answers a player's commands before the ones above (a null answer passes
+    // them on), and completes every status it reports (the playing player).
+    using Extension = std::function<Value(Player& player, const List& words)>;
+    using StatusExtension = std::function<void(const Player& player, const List& words, Dict& status)>;
+    void setExtensions(Extension commands, StatusExtension status)
+    {
+        extension_ = std::move(commands);
+        statusExtension_ = std::move(status);
+    }
+
+    // The status the server would report now (for the words of a status query).
+    Dict status(const QString& id, const List& words = List()) const;
     // Pushes it on the player's status subscription; false when there is none.
     bool pushStatus(const QString& id);
 
@@ -95,4 +106,6 @@ private:
     QHash<QString, int> ratings_;
     bool trackstat_ = true;
     bool pushAfterCommands_ = true;
+    Extension extension_;
+    StatusExtension statusExtension_;
 };

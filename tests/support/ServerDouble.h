@@ -12,6 +12,7 @@
 #include "LibraryDouble.h"
 #include "PlayerDouble.h"
 #include "SlimProtoDouble.h"
+#include "PlayingPlayerDouble.h"
 
 #include <QString>
 
@@ -29,6 +30,7 @@ public:
     SlimProtoDouble& slimproto() { return slimproto_; }
     AudioSourceDouble& audio() { return audio_; }
     LibraryDouble& library() { return library_; }
+    PlayingPlayerDouble& playing() { return playing_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -38,6 +40,7 @@ private:
     JsonRpcDouble jsonrpc_;
     ArtworkDouble artwork_;
     PlayerDouble players_;
+    PlayingPlayerDouble playing_;
     SlimProtoDouble slimproto_;
     AudioSourceDouble audio_;
     LibraryDouble library_;

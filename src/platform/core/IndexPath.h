@@ -1,4 +1,5 @@
-// IndexPath: the address of a row (section, row), or a longer path of indexes.
+// IndexPath: the address of a row (section, row), or a longer path of
+// indexes (a player-management row: [block, kind] or [block, kind, player]).
 #pragma once
 
 #include <QHash>
@@ -22,6 +23,10 @@ public:
     int section() const { return indexAtPosition(0); }
     int row() const { return indexAtPosition(1); }
     const QList<int>& indexes() const { return indexes_; }
+    // As a list of indexes (the player-management rows read them so).
+    int size() const { return length(); }
+    bool isEmpty() const { return indexes_.isEmpty(); }
+    int operator[](int position) const { return indexes_.at(position); }
 
     IndexPath indexPathByAddingIndex(int index) const;
     IndexPath indexPathByRemovingLastIndex() const;
