@@ -2,7 +2,10 @@
 // the run loop. Addresses on the command line (host[:port]) are connected
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
+#include "DeviceKeys.h"
 #include "LifeCycle.h"
+#include "NowPlayingScreens.h"
+#include "Window.h"
 #include "Log.h"
 #include "ZVServer.h"
 #include "ZorvoAppAppDelegate.h"
@@ -56,8 +59,12 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
+        NowPlayingScreens::registerAll();
+        DeviceKeys::install();
         ZorvoAppAppDelegate delegate(addresses);
         delegate.didFinishLaunching();
+        if (Window* window = delegate.window())
+            LifeCycle::shared().watchWindow(window->windowHandle());
         result = app.exec();
         // The termination handler has stored the state (aboutToQuit).
         delegate.waitForStartupThreads();
