@@ -1,0 +1,51 @@
+#include "NPSmallPlaylistCellContent.h"
+
+#include "Color.h"
+#include "DictionaryZorvo.h"
+#include "Font.h"
+#include "Image.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+struct Look {
+    Font title = Font::boldSystemFontOfSize(14);
+    Font artist = Font::systemFontOfSize(12);
+    Font longNumber = Font::boldSystemFontOfSize(12);
+    Image current = Image::named(QStringLiteral("currtrack.png"));
+};
+const Look& look()
+{
+    static const Look l;  // made once
+    return l;
+}
+
+void drawLine(QPainter& p, const QString& text, const Font& font, const Rect& r, Qt::TextElideMode elide, int align = Qt::AlignLeft)
+{
+    p.setFont(font.qfont());
+    const QFontMetricsF m(font.qfont());
+    p.drawText(r, align | Qt::AlignVCenter, m.elidedText(text, elide, r.width()));
+}
+}
+
+NPSmallPlaylistCellContent::NPSmallPlaylistCellContent(const Rect& frame) : View(frame)
+{
+    setBackgroundColor(Color::clear());
+    setUserInteractionEnabled(false);
+}
+
+void NPSmallPlaylistCellContent::drawRect(QPainter& p, const Rect&)
+{
+    const Look& l = look();
+    const qreal w = bounds().width();
+    p.setPen(QColor(255, 255, 255));
+    drawLine(p, stringForKey(dataset_, QStringLiteral("title")), l.title, Rect(45, 3, w - 45, 18), Qt::ElideMiddle);
+    const QString number = QString::number(row_ + 1);
+    const Font& numberFont = l.title.widthOfText(number) > 25 ? l.longNumber : l.title;
+    drawLine(p, number, numberFont, Rect(0, 0, 25, 41), Qt::ElideLeft, Qt::AlignRight);
+    p.setPen(Color::white(0.75));
+    drawLine(p, stringForKey(dataset_, QStringLiteral("artist")), l.artist, Rect(45, 21, w - 45, 16), Qt::ElideMiddle);
+    if (current_)
+        l.current.drawAtPoint(p, Point(30, 10.5));
+}

@@ -1,0 +1,26 @@
+// NPSmallPlaylistCellContent: one playlist row drawn by one view: the
+// number, the title and the artist, and the mark of the playing entry.
+#pragma once
+
+#include "Value.h"
+#include "View.h"
+
+class NPSmallPlaylistCellContent : public View {
+    Q_OBJECT
+public:
+    explicit NPSmallPlaylistCellContent(const Rect& frame = Rect());
+
+    Dict dataset() const { return dataset_; }
+    void setDataset(const Dict& entry) { dataset_ = entry; }
+    bool current() const { return current_; }
+    void setCurrent(bool current) { current_ = current; }
+    int row() const { return row_; }
+    void setRow(int row) { row_ = row; }
+
+    void drawRect(QPainter& painter, const Rect& rect) override;
+
+private:
+    Dict dataset_ = Dict::null();
+    bool current_ = false;
+    int row_ = 0;
+};
