@@ -7,6 +7,7 @@
 #include "NowPlayingScreens.h"
 #include "Window.h"
 #include "Log.h"
+#include "ZVDiscoveryAccess.h"
 #include "ZVServer.h"
 #include "ZorvoAppAppDelegate.h"
 
@@ -57,6 +58,11 @@ int main(int argc, char** argv)
     if (addresses.isEmpty())
         Log::line(QStringLiteral("No server address given (kalvex host[:port] ...)"));
 
+    ZVServerDiscoveryAccess discovery;
+    ZVUdapAccess udap;
+    ServerDiscoveryAccess::install(&discovery);
+    UdapAccess::install(&udap);
+
     int result = 0;
     {
         NowPlayingScreens::registerAll();
@@ -70,5 +76,7 @@ int main(int argc, char** argv)
         delegate.waitForStartupThreads();
         ZVServer::disconnectAllServers(true);
     }
+    ServerDiscoveryAccess::install(nullptr);
+    UdapAccess::install(nullptr);
     return result;
 }

@@ -1,7 +1,6 @@
 // ZVPlayerHooks: what the player model asks of the layers built on it
-// (hand-over, the local player's volume, server discovery). Until one is
-// installed every answer is "not there": nothing is queued, nothing is on
-// the local subnet.
+// (hand-over, the local player's volume). Until one is installed every
+// answer is "not there": nothing is queued; the subnet test is discovery's own.
 #pragma once
 
 class ZVPlayer;
@@ -19,6 +18,6 @@ public:
     virtual void followSettings(ZVPlayer& /*player*/) {}
     // The own player's volume changed: the application volume follows (0 to 100).
     virtual void setInternalVolume(ZVPlayer& /*player*/, float /*volume*/) {}
-    // Whether the server's address lies on the local subnet.
-    virtual bool isOnSubnet(const ZVServer& /*server*/) { return false; }
+    // Whether the server's address lies on the local subnet (ZVServerDiscoverer::isOnSubnet).
+    virtual bool isOnSubnet(const ZVServer& server);
 };

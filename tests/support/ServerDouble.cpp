@@ -7,3 +7,9 @@ ServerDouble::ServerDouble(quint16 httpPort, quint16 slimProtoPort, quint16 audi
 }
 
 bool ServerDouble::start() { return http_.listen() && slimproto_.listen() && audio_.listen(); }
+
+bool ServerDouble::startDiscovery(quint16 port)
+{
+    discovery_.setJsonPort(http_.port());
+    return discovery_.listen(port);
+}

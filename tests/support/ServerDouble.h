@@ -1,12 +1,13 @@
 // ServerDouble: the loopback double of a music server: one object per
 // protocol, on ports that are ephemeral unless given: Cometd, JSON-RPC and
-// images on the HTTP port; SlimProto and the audio source on ports of their own.
-// Later protocols (discovery) join it here.
+// images on the HTTP port; SlimProto, the audio source and UDP discovery on
+// ports of their own.
 #pragma once
 
 #include "ArtworkDouble.h"
 #include "AudioSourceDouble.h"
 #include "CometdDouble.h"
+#include "DiscoveryDouble.h"
 #include "HttpDouble.h"
 #include "JsonRpcDouble.h"
 #include "LibraryDouble.h"
@@ -21,6 +22,8 @@ public:
     explicit ServerDouble(quint16 httpPort = 0, quint16 slimProtoPort = 0, quint16 audioPort = 0);
 
     bool start();
+    // The discovery responder, answering with the HTTP port as its JSON port.
+    bool startDiscovery(quint16 port = 0);
     HttpDouble& http() { return http_; }
     CometdDouble& cometd() { return cometd_; }
     const CometdDouble& cometd() const { return cometd_; }
@@ -31,6 +34,7 @@ public:
     AudioSourceDouble& audio() { return audio_; }
     LibraryDouble& library() { return library_; }
     PlayingPlayerDouble& playing() { return playing_; }
+    DiscoveryDouble& discovery() { return discovery_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -44,4 +48,5 @@ private:
     SlimProtoDouble slimproto_;
     AudioSourceDouble audio_;
     LibraryDouble library_;
+    DiscoveryDouble discovery_;
 };

@@ -1,9 +1,11 @@
 // kalvex_server_double: the loopback server double as a program of its own,
 // for pointing the live tests (or the application) at it. It prints the
-// HTTP address, then the SlimProto address, then the audio source's, one a
-// line; players that connect over SlimProto are listed and play its track.
+// HTTP address, then the SlimProto address, then the audio source's, then the
+// UDP discovery responder's and that of a player waiting for a server (UDAP),
+// one a line; players that connect over SlimProto are listed and play its track.
 #include "ServerDouble.h"
 #include "SlimProtoPlayerLink.h"
+#include "UdapDouble.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
                       QStringLiteral("the file every start streams (.flac .ogg .mp3 .aac .m4a, or .pcm: 16-bit stereo 44.1 kHz); "
                                      "default a 5 s PCM tone"),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("discovery-port"), QStringLiteral("UDP discovery port (0: any free one)"), QStringLiteral("port"),
+                      QStringLiteral("0")});
+    parser.addOption({QStringLiteral("udap-port"), QStringLiteral("UDAP port of a player waiting for a server (0: any free one)"),
+                      QStringLiteral("port"), QStringLiteral("0")});
     parser.process(app);
     ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()), quint16(parser.value(QStringLiteral("slimproto-port")).toUInt()),
                         quint16(parser.value(QStringLiteral("audio-port")).toUInt()));
@@ -72,8 +78,16 @@ int main(int argc, char** argv)
     }
     // One connected player, as the captures' server had, so its status can be followed.
     server.players().addPlayer(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("ProbePlayer"), QStringLiteral("squeezeplay"));
-    std::printf("%s\n%s\n%s\n", qPrintable(server.address()), qPrintable(server.slimproto().hostPort()),
-                qPrintable(server.audio().hostPort()));
+    // And one player that waits for a server; pointed at this one, it connects over SlimProto.
+    UdapDouble waiting;
+    waiting.setSlimProtoPort(server.slimproto().port());
+    if (!server.startDiscovery(quint16(parser.value(QStringLiteral("discovery-port")).toUInt())) ||
+        !waiting.listen(quint16(parser.value(QStringLiteral("udap-port")).toUInt()))) {
+        std::fprintf(stderr, "cannot listen on the UDP ports asked for\n");
+        return 1;
+    }
+    std::printf("%s\n%s\n%s\n127.0.0.1:%u\n127.0.0.1:%u\n", qPrintable(server.address()), qPrintable(server.slimproto().hostPort()),
+                qPrintable(server.audio().hostPort()), unsigned(server.discovery().port()), unsigned(waiting.port()));
     std::fflush(stdout);
     return app.exec();
 }
