@@ -4,7 +4,10 @@
 // like closing the window does, so the state is stored on the way out.
 #include "DeviceKeys.h"
 #include "LifeCycle.h"
+#include "NavigationController.h"
 #include "NowPlayingScreens.h"
+#include "NowPlayingViewController.h"
+#include "ZVSleepStateMachine.h"
 #include "Window.h"
 #include "Log.h"
 #include "ZVDiscoveryAccess.h"
@@ -68,6 +71,25 @@ int main(int argc, char** argv)
         NowPlayingScreens::registerAll();
         DeviceKeys::install();
         ZorvoAppAppDelegate delegate(addresses);
+        auto nowPlaying = [&delegate] { return qobject_cast<NowPlayingViewController*>(delegate.getNowPlaying()); };
+        ZVSleepStateMachine::Hooks hooks;
+        hooks.nowPlayingSuspend = [nowPlaying] {
+            if (NowPlayingViewController* np = nowPlaying())
+                np->suspend();
+        };
+        hooks.nowPlayingWakeup = [nowPlaying] {
+            if (NowPlayingViewController* np = nowPlaying())
+                np->wakeup();
+        };
+        hooks.showPlayersPage = [nowPlaying] {
+            NowPlayingViewController* np = nowPlaying();
+            if (!np || !np->isVisible4NavigationController(np->navigationController()) || np->modalViewController())
+                return false;
+            np->goToPage(QStringLiteral("Multi Player"));
+            return true;
+        };
+        ZVSleepStateMachine sleep(hooks);
+        AppSleepMachine::install(&sleep);
         delegate.didFinishLaunching();
         if (Window* window = delegate.window())
             LifeCycle::shared().watchWindow(window->windowHandle());
@@ -75,6 +97,7 @@ int main(int argc, char** argv)
         // The termination handler has stored the state (aboutToQuit).
         delegate.waitForStartupThreads();
         ZVServer::disconnectAllServers(true);
+        AppSleepMachine::install(nullptr);
     }
     ServerDiscoveryAccess::install(nullptr);
     UdapAccess::install(nullptr);

@@ -14,4 +14,12 @@ public:
     virtual void suspendApp(bool resignOnly);
     // Once, one run-loop pass after launch.
     virtual void registerAudioSession();
+    // After a remote-control command: stay awake, or let the application sleep.
+    virtual void rcWakeMe() {}
+    virtual void rcSleepMe() {}
+    // Asleep, or only finishing list loads in the background.
+    virtual bool shouldBeSleeping() const { return false; }
+    // A list load registered itself, or the last one ended.
+    virtual void runningTaskAdded() {}
+    virtual void runningTasksEnded() {}
 };

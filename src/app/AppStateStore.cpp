@@ -1,5 +1,7 @@
 #include "AppStateStore.h"
 
+#include "AppSleepMachine.h"
+
 #include "DictionaryZorvo.h"
 #include "Log.h"
 #include "PropertyList.h"
@@ -109,3 +111,9 @@ void AppStateStore::parseTXT2GlobalDict4CurrentLanguage(const QString& stringsFi
 }
 
 void AppStateStore::stringsChanged() { Q_EMIT stringTableChanged(); }
+
+bool AppStateStore::shouldBeSleeping() const { return AppSleepMachine::shared().shouldBeSleeping(); }
+
+void AppStateStore::runningTaskAdded() { AppSleepMachine::shared().runningTaskAdded(); }
+
+void AppStateStore::runningTasksEnded() { AppSleepMachine::shared().runningTasksEnded(); }

@@ -43,12 +43,19 @@ public:
     // The English texts of the strings file, each replacing a cached one.
     void parseTXT2GlobalDict4CurrentLanguage(const QString& stringsFile = stringsResource);
 
+    // The sleep state is the sleep-state machine's.
+    bool shouldBeSleeping() const override;
+
 Q_SIGNALS:
     // The string table took texts from the server (the Now Playing screen re-reads its texts).
     void stringTableChanged();
 
 protected:
     void stringsChanged() override;
+    // While the application sleeps or finishes its loads, no task is taken on.
+    bool refusesRunningTasks() const override { return shouldBeSleeping(); }
+    void runningTaskAdded() override;
+    void runningTasksEnded() override;
 
 private:
     bool storeDictionary(const Dict& dictionary, const QString& fileName) const;

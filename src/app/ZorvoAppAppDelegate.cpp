@@ -202,6 +202,10 @@ void ZorvoAppAppDelegate::followLifeCycle()
 
 void ZorvoAppAppDelegate::applicationDidBecomeActive() { AppSleepMachine::shared().wakeApp(); }
 
+void ZorvoAppAppDelegate::rcWakeMe() { AppSleepMachine::shared().rcWakeMe(); }
+
+void ZorvoAppAppDelegate::rcSleepMe() { AppSleepMachine::shared().rcSleepMe(); }
+
 void ZorvoAppAppDelegate::applicationWillResignActive() { AppSleepMachine::shared().suspendApp(true); }
 
 void ZorvoAppAppDelegate::applicationDidEnterBackground()

@@ -81,6 +81,8 @@ public:
     // Now Playing: made by class name on first use ("NowPlayingViewController").
     ViewController* NPviewController() const { return nowPlaying_.data(); }
     ViewController* getNowPlaying() override;
+    void rcWakeMe() override;
+    void rcSleepMe() override;
     View* shellView() override { return shell_ ? shell_->shellController()->view() : nullptr; }
     void showNowPlayingOnController(NavigationController* navigation, bool animated = true);
     // The More list's shortcut: Now Playing on the shell's More navigation controller.

@@ -136,6 +136,7 @@ void AppDelegate::addRunningTask(QObject* task)
     if (!task || refusesRunningTasks() || isRunningTask(task))
         return;
     runningTasks_.append(task);
+    runningTaskAdded();
 }
 
 void AppDelegate::removeRunningTask(QObject* task)

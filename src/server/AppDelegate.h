@@ -64,6 +64,8 @@ public:
     void removeRunningTask(QObject* task);
     bool isRunningTask(const QObject* task) const;
     int runningTaskCount() const;
+    // Forgets every task (their loads go on, but no longer keep the application alive).
+    void cancelRunningTasks() { runningTasks_.clear(); }
 
     // Files in the documents folder. An atomic write; false (logged) on failure.
     virtual bool writeApplicationData(const QByteArray& data, const QString& fileName) const;
@@ -75,7 +77,8 @@ protected:
     virtual void stringsChanged() {}
     // While this answers true no task is registered (the application is about to sleep).
     virtual bool refusesRunningTasks() const { return false; }
-    // The last running task was removed (the sleep-state machine may suspend now).
+    // A task was registered (the keep-alive starts), or the last one was removed (the sleep-state machine may suspend now).
+    virtual void runningTaskAdded() {}
     virtual void runningTasksEnded() {}
     Dict state_;
     Dict strings_;
