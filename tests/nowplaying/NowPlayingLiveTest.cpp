@@ -1,0 +1,102 @@
+// Now Playing against a real server named by KALVEX_LIVE_SERVER=host:port
+// (skipped otherwise): with a player that has something in its playlist,
+// the screen shows the title and artist the server reports, its play/pause
+// button pauses and resumes the player, and the playlist page lists as many
+// entries as the server counts.
+#include "../server/LiveServerTest.h"
+
+#include "Animation.h"
+#include "AppDelegate.h"
+#include "AppStateKeys.h"
+#include "DictionaryZorvo.h"
+#include "Label.h"
+#include "NPMainWindow.h"
+#include "NPUIMultiStateButton.h"
+#include "NPUIPlaylist.h"
+#include "NavigationController.h"
+#include "NowPlayingViewController.h"
+#include "Window.h"
+#include "ZVNotificationStream.h"
+#include "ZVPlayer.h"
+
+#include <QTest>
+
+namespace {
+
+class NowPlayingLive : public LiveServerTest {
+protected:
+    void SetUp() override
+    {
+        LiveServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        Animation::setInstant(true);
+        AppDelegate::shared().removeAppStateForKey(AppStateKey::currentPlayer);
+        server_ = ZVServer::initWithURLString(address_);
+        ZVServer::setCurrentServer(server_);
+        ASSERT_TRUE(wait([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }));
+        ASSERT_TRUE(wait([&] { return !ZVPlayer::playersForServer(server_).isEmpty(); })) << "the server lists no player";
+        // A player with something in its playlist.
+        for (ZVPlayer* p : ZVPlayer::playersForServer(server_)) {
+            ZVPlayer::setCurrentPlayer(p);
+            if (wait([&] { return !p->mode().isEmpty(); }) && p->playlist_tracks() > 0) {
+                player_ = p;
+                break;
+            }
+        }
+        if (!player_)
+            GTEST_SKIP() << "no player of the server has anything in its playlist";
+        window_ = std::make_unique<Window>();
+        window_->makeKeyAndVisible();
+        screen_ = NPMainWindow::load();
+        nav_ = std::make_unique<NavigationController>(screen_);
+        window_->setRootViewController(nav_.get());
+    }
+    void TearDown() override
+    {
+        nav_.reset();
+        delete screen_.data();
+        window_.reset();
+        ZVServer::resetForTests();
+        Animation::setInstant(false);
+    }
+    static bool wait(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+
+    ZVServer* server_ = nullptr;
+    ZVPlayer* player_ = nullptr;
+    std::unique_ptr<Window> window_;
+    QPointer<NowPlayingViewController> screen_;
+    std::unique_ptr<NavigationController> nav_;
+};
+
+}
+
+TEST_F(NowPlayingLive, TheScreenShowsTheTitleAndArtistTheServerReports)
+{
+    ASSERT_TRUE(wait([&] { return !player_->currentTrack().isNull(); }));
+    const Dict track = player_->currentTrack();
+    EXPECT_EQ(screen_->outlets().lTrack->text(), stringForKey(track, "title"));
+    const QString artist = stringForKey(track, "artist");
+    if (!artist.isEmpty()) {
+        EXPECT_EQ(screen_->outlets().lArtist->text(), artist);
+    }
+}
+
+TEST_F(NowPlayingLive, PlayPauseOnTheScreenPausesAndResumesThePlayer)
+{
+    const bool wasPlaying = player_->mode() == QLatin1String("play");
+    auto press = [&] { screen_->outlets().modeButton->sendActionsForControlEvents(Control::TouchUpInside); };
+    const QString first = wasPlaying ? QStringLiteral("pause") : QStringLiteral("play");
+    const QString second = wasPlaying ? QStringLiteral("play") : QStringLiteral("pause");
+    press();
+    EXPECT_TRUE(wait([&] { return player_->mode() == first; })) << player_->mode().toStdString();
+    press();
+    EXPECT_TRUE(wait([&] { return player_->mode() == second; })) << player_->mode().toStdString();
+}
+
+TEST_F(NowPlayingLive, ThePlaylistPageListsEveryEntryTheServerCounts)
+{
+    NPUIPlaylist* page = screen_->playlistPage();
+    EXPECT_TRUE(wait([&] { return page->entries().size() == player_->playlist_tracks() && !page->isLoading(); }))
+        << page->entries().size() << " of " << player_->playlist_tracks();
+}
