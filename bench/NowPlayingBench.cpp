@@ -119,16 +119,3 @@ void BM_ScrollTwoThousandEntryPlaylist(benchmark::State& state)
 BENCHMARK(BM_ScrollTwoThousandEntryPlaylist)->Unit(benchmark::kMillisecond)->Iterations(2000 * 41 / 48);
 
 }
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

@@ -106,16 +106,3 @@ void BM_FirstPaintOfFiveHundredRows(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaintOfFiveHundredRows)->Unit(benchmark::kMillisecond);
 }
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
