@@ -1,6 +1,7 @@
 #include "NPDlgSavePlaylist.h"
 
 #include "AppDelegate.h"
+#include "NPText.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Color.h"
@@ -12,10 +13,6 @@
 #include "ZVPlayer.h"
 
 namespace {
-QString text(const char* token, const char* fallback)
-{
-    return AppDelegate::shared().globalDictString(QString::fromLatin1(token), QString::fromLatin1(fallback));
-}
 
 Label* label(View* parent, const Rect& frame, const QString& s, qreal size = 15)
 {
@@ -50,26 +47,26 @@ void NPDlgSavePlaylist::loadView()
     root->setBackgroundColor(Color::rgb255(36, 93, 160));
     navBar_ = new NavigationBar(Rect(0, 0, 320, 44));
     navBar_->setTintColor(Color::rgb255(23, 59, 102));
-    auto* item = new NavigationItem(text("SAVE_PLAYLIST", "Save Playlist"), navBar_);
+    auto* item = new NavigationItem(npText("SAVE_PLAYLIST", "Save Playlist"), navBar_);
     item->setLeftBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Cancel, Action(this, &NPDlgSavePlaylist::dismissMe), item));
     navBar_->setItems({item});
     root->addSubview(navBar_);
-    saveThisLabel_ = label(root, Rect(20, 60, 280, 22), text("SAVE_THIS_PLAYLIST_AS", "Save this playlist as:"));
+    saveThisLabel_ = label(root, Rect(20, 60, 280, 22), npText("SAVE_THIS_PLAYLIST_AS", "Save this playlist as:"));
     playlistName_ = new TextField(Rect(20, 88, 280, 31));
     playlistName_->setBorderStyle(TextField::BorderStyle::RoundedRect);
-    playlistName_->setPlaceholder(text("UNTITLED", "Untitled"));
+    playlistName_->setPlaceholder(npText("UNTITLED", "Untitled"));
     root->addSubview(playlistName_);
     confirmationButton_ = new Button(Rect(20, 130, 30, 30));
     confirmationButton_->setImage(Image::named(QStringLiteral("unchecked.png")), Control::Normal);
     confirmationButton_->setImage(Image::named(QStringLiteral("redChecked.png")), Control::Selected);
     confirmationButton_->addTarget(Action(this, &NPDlgSavePlaylist::selectConfirm), Control::TouchUpInside);
     root->addSubview(confirmationButton_);
-    confirmOverwriteLabel_ = label(root, Rect(58, 134, 240, 22), text("CONFIRM_OVERWRITE", "Confirm Overwrite"));
+    confirmOverwriteLabel_ = label(root, Rect(58, 134, 240, 22), npText("CONFIRM_OVERWRITE", "Confirm Overwrite"));
     overwriteExplanationLabel_ = label(root, Rect(20, 168, 280, 90), QString(), 13);
     saveButton_ = new Button(Rect(20, 270, 280, 44));
     saveButton_->setBackgroundImage(Image::named(QStringLiteral("bottombargray.png")).stretchableImage(14, 22), Control::Normal);
     saveButton_->setBackgroundImage(Image::named(QStringLiteral("bottombardarkgray_pressed.png")).stretchableImage(12, 22), Control::Highlighted);
-    saveButton_->setTitle(text("SAVE", "Save"), Control::Normal);
+    saveButton_->setTitle(npText("SAVE", "Save"), Control::Normal);
     saveButton_->addTarget(Action(this, &NPDlgSavePlaylist::doSave), Control::TouchUpInside);
     root->addSubview(saveButton_);
     spinnyOverlay_ = new View(root->bounds());
@@ -165,7 +162,7 @@ void NPDlgSavePlaylist::verifySave(const Dict& reply)
             confirmationButton_->setSelected(false);
             confirmationButton_->setHidden(false);
             confirmOverwriteLabel_->setHidden(false);
-            overwriteExplanationLabel_->setText(text("RENAME_WARNING",
+            overwriteExplanationLabel_->setText(npText("RENAME_WARNING",
                                                      "The name you chose is already taken. Please choose another name for your playlist, or "
                                                      "check 'confirm overwrite' to replace your existing playlist."));
             overwriteExplanationLabel_->setHidden(false);

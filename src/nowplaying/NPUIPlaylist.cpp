@@ -3,6 +3,7 @@
 #include "ActionSheet.h"
 #include "Animation.h"
 #include "AppDelegate.h"
+#include "NPText.h"
 #include "BVTableView.h"
 #include "BarButtonItem.h"
 #include "Color.h"
@@ -33,10 +34,6 @@ constexpr int kTagContent = 6;
 constexpr int kTagDuration = 1;
 constexpr int kTagCheck = 3;
 
-QString text(const char* token, const char* fallback)
-{
-    return AppDelegate::shared().globalDictString(QString::fromLatin1(token), QString::fromLatin1(fallback));
-}
 
 double now() { return Scheduler::instance().now(); }
 
@@ -52,7 +49,7 @@ NPUIPlaylist::NPUIPlaylist(NowPlayingViewController* nowPlaying, QObject* parent
 
 NPUIPlaylist::~NPUIPlaylist() { Scheduler::instance().cancelAll(this); }
 
-QString NPUIPlaylist::pageTitle() const { return text("CURRENT_PLAYLIST", "Current Playlist"); }
+QString NPUIPlaylist::pageTitle() const { return npText("CURRENT_PLAYLIST", "Current Playlist"); }
 
 ZVPlayer* NPUIPlaylist::player() const { return ZVPlayer::currentPlayer(); }
 
@@ -91,7 +88,7 @@ void NPUIPlaylist::loadView()
     auto* unselectAll = new BarButtonItem(Image::named(QStringLiteral("unCheckBar.png")), BarButtonItem::Style::Plain, Action(this, &NPUIPlaylist::doUnSelectAll), this);
     unselectAll->setAccessibilityLabel(QStringLiteral("Unselect all"));
     auto* save = new BarButtonItem(Image::named(QStringLiteral("transfer.png")), BarButtonItem::Style::Plain, Action(this, &NPUIPlaylist::doSavePlaylist), this);
-    save->setAccessibilityLabel(text("SAVE_PLAYLIST", "Save Playlist"));
+    save->setAccessibilityLabel(npText("SAVE_PLAYLIST", "Save Playlist"));
     auto* trash = new BarButtonItem(BarButtonItem::SystemItem::Trash, Action(this, &NPUIPlaylist::doTrashItems), this);
     toolItems_ = {selectAll, unselectAll, save, trash};
     toolBar_->setItems({selectAll, space, unselectAll, new BarButtonItem(BarButtonItem::SystemItem::FlexibleSpace, Action(), this), save,
@@ -334,10 +331,10 @@ void NPUIPlaylist::configureCell(TableViewCell* cell, const IndexPath& path)
     cell->setAccessibilityTraits(checked ? View::TraitSelected : View::TraitNone);
     cell->setSelected(checked && editingList_);
     cell->setAccessibilityLabel(QStringLiteral("%1. %2. %3. %4 %5 %6. %7")
-                                    .arg(i == currentTrack_ ? text("NOW_PLAYING", "Now Playing") : QString())
+                                    .arg(i == currentTrack_ ? npText("NOW_PLAYING", "Now Playing") : QString())
                                     .arg(i + 1)
                                     .arg(stringForKey(entry, QStringLiteral("title")), stringForKey(entry, QStringLiteral("artist")),
-                                         text("FROM", "from"), stringForKey(entry, QStringLiteral("album")), durationText));
+                                         npText("FROM", "from"), stringForKey(entry, QStringLiteral("album")), durationText));
 }
 
 void NPUIPlaylist::configureVisibleCell(int index)
@@ -386,7 +383,7 @@ void NPUIPlaylist::doToggleEdit(QObject*) { setEditing(!editingList_, true); }
 
 QString NPUIPlaylist::getEditLabel() const
 {
-    return editingList_ ? text("DONE_EDITING", "Done Editing") : text("EDIT_PLAYLIST", "Edit Playlist");
+    return editingList_ ? npText("DONE_EDITING", "Done Editing") : npText("EDIT_PLAYLIST", "Edit Playlist");
 }
 
 void NPUIPlaylist::setEditing(bool editing, bool animated)
@@ -416,7 +413,7 @@ void NPUIPlaylist::finalizeEditingTransition(bool editing)
     toolBar_->setAlpha(editing ? 1 : 0);
     if (BarButtonItem* edit = nowPlaying_ ? nowPlaying_->editButton() : nullptr) {
         edit->setStyle(editing ? BarButtonItem::Style::Done : BarButtonItem::Style::Bordered);
-        edit->setTitle(editing ? text("DONE", "Done") : text("EDIT", "Edit"));
+        edit->setTitle(editing ? npText("DONE", "Done") : npText("EDIT", "Edit"));
         edit->setAccessibilityLabel(getEditLabel());
     }
     tableView_->setEditing(editing, true);
@@ -574,8 +571,8 @@ void NPUIPlaylist::trashList()
 {
     if (PartyModeQueries::blockPlay())
         return;
-    auto* sheet = new ActionSheet(fillTemplate(QStringLiteral("%@?"), {text("CLEAR_PLAYLIST", "Clear Playlist")}), this,
-                                  text("CANCEL", "Cancel"), text("CLEAR", "Clear"));
+    auto* sheet = new ActionSheet(fillTemplate(QStringLiteral("%@?"), {npText("CLEAR_PLAYLIST", "Clear Playlist")}), this,
+                                  npText("CANCEL", "Cancel"), npText("CLEAR", "Clear"));
     sheet->showInView(nowPlaying_ ? nowPlaying_->view() : view());
 }
 

@@ -4,6 +4,7 @@
 #include "NowPlayingViewController.h"
 
 #include "AppDelegate.h"
+#include "NPText.h"
 #include "AppScreenDelegate.h"
 #include "DictionaryZorvo.h"
 #include "Log.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-QString text(const char* token, const char* fallback)
-{
-    return AppDelegate::shared().globalDictString(QString::fromLatin1(token), QString::fromLatin1(fallback));
-}
 
 NowPlayingClassState& state() { return NowPlayingClassState::get(); }
 
@@ -145,11 +142,11 @@ QString NowPlayingViewController::accLabelRepeat(int state, const Value& custom)
         return custom.toDict().value(QStringLiteral("tooltip")).toString();
     switch (state) {
     case 0:
-        return text("REPEAT_OFF", "Repeat off");
+        return npText("REPEAT_OFF", "Repeat off");
     case 1:
-        return text("REPEAT_ONE_ABBR", "Repeat Song");
+        return npText("REPEAT_ONE_ABBR", "Repeat Song");
     case 2:
-        return text("REPEAT_ALL", "Repeat playlist");
+        return npText("REPEAT_ALL", "Repeat playlist");
     default:
         return QString();
     }
@@ -161,11 +158,11 @@ QString NowPlayingViewController::accLabelShuffle(int state, const Value& custom
         return custom.toDict().value(QStringLiteral("tooltip")).toString();
     switch (state) {
     case 0:
-        return text("SHUFFLE_OFF", "Don't Shuffle Playlist");
+        return npText("SHUFFLE_OFF", "Don't Shuffle Playlist");
     case 1:
-        return text("SHUFFLE_ON_SONGS", "Shuffle by Song");
+        return npText("SHUFFLE_ON_SONGS", "Shuffle by Song");
     case 2:
-        return text("SHUFFLE_ON_ALBUMS", "Shuffle by Album");
+        return npText("SHUFFLE_ON_ALBUMS", "Shuffle by Album");
     default:
         return QString();
     }

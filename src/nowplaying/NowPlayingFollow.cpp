@@ -3,6 +3,7 @@
 #include "NowPlayingViewController.h"
 
 #include "AppDelegate.h"
+#include "NPText.h"
 #include "AppStateKeys.h"
 #include "DictionaryZorvo.h"
 #include "ImageView.h"
@@ -49,10 +50,6 @@ const QStringList& transportKeys()
     return k;
 }
 
-QString text(const char* token, const char* fallback)
-{
-    return AppDelegate::shared().globalDictString(QString::fromLatin1(token), QString::fromLatin1(fallback));
-}
 
 Image coverImage(const char* name) { return Image::named(QString::fromLatin1(name)).stretchableImage(0, 0); }
 
@@ -271,7 +268,7 @@ void NowPlayingViewController::update_name(ZVPlayer* p, const PropertyChange*)
     } else if (p && !p->name().isEmpty()) {
         shown = p->name();
     } else {
-        shown = text("NO_PLAYER_FOUND", "no player connected");
+        shown = npText("NO_PLAYER_FOUND", "no player connected");
     }
     o_.playerName->setText(shown);
     if (delegate_)
@@ -291,7 +288,7 @@ void NowPlayingViewController::update_playlist_cur_index(ZVPlayer* p, const Prop
     const int index = p ? p->playlist_cur_index() : 0;
     // An index past the end shows as the last track.
     const int k = tracks > 0 ? std::clamp(index + 1, 1, tracks) : 0;
-    const QString counter = QStringLiteral("%1 %2 %3").arg(k).arg(text("OUT_OF", "of")).arg(tracks);
+    const QString counter = QStringLiteral("%1 %2 %3").arg(k).arg(npText("OUT_OF", "of")).arg(tracks);
     o_.lNumTracks->setText(counter);
     if (p && playlistPage_)
         playlistPage_->updateCurrentTrack(index);
@@ -333,7 +330,7 @@ void NowPlayingViewController::update_mode(ZVPlayer*, const PropertyChange*)
     const ZVPlayer* m = mainPlayer();
     const bool playing = m && m->mode() == QLatin1String("play");
     const Value mode = playing ? Value("pause") : Value("play");
-    const QString label = playing ? text("PAUSE", "Pause") : text("PLAY", "Play");
+    const QString label = playing ? npText("PAUSE", "Pause") : npText("PLAY", "Play");
     for (NPUIMultiStateButton* b : {o_.modeButton, o_.landscapeMode}) {
         b->setMode(mode);
         b->setAccessibilityLabel(label);
@@ -449,7 +446,7 @@ QString NowPlayingViewController::powerTargetName(ZVPlayer* p) const
 
 void NowPlayingViewController::setSpokenPower(const QString& mode, ZVPlayer* p)
 {
-    const QString format = mode == QLatin1String("off") ? text("TURN_PLAYER_ON", "Turn On %@") : text("TURN_PLAYER_OFF", "Turn Off %@");
+    const QString format = mode == QLatin1String("off") ? npText("TURN_PLAYER_ON", "Turn On %@") : npText("TURN_PLAYER_OFF", "Turn Off %@");
     const QString spoken = fillTemplate(format, {powerTargetName(p)});
     if (spoken == o_.powerButton->accessibilityValue())
         return;
@@ -561,7 +558,7 @@ void NowPlayingViewController::update_currentTrack(ZVPlayer* p, const PropertyCh
     }
     QString artist = stringForKey(t, QStringLiteral("artist"));
     if (artist.isEmpty())
-        artist = text("REMOTE_STREAMING", "Remote-Stream");
+        artist = npText("REMOTE_STREAMING", "Remote-Stream");
     o_.lArtist->setText(artist);
     o_.landscapeArtist->setText(artist);
     o_.landscapeText->setAccessibilityLabel(NPUITitle::spokenTitle(artist, title, album));

@@ -5,6 +5,7 @@
 
 #include "Animation.h"
 #include "AppDelegate.h"
+#include "NPText.h"
 #include "AppScreenDelegate.h"
 #include "AppStateKeys.h"
 #include "BVBaseDelegate.h"
@@ -42,10 +43,6 @@ const QString kSecondsTimer = QStringLiteral("secondsTrigger");
 const QString kGoHome = QStringLiteral("doGoHome");
 const QString kContextMenu = QStringLiteral("doContextMenu");
 
-QString text(const char* token, const char* fallback)
-{
-    return AppDelegate::shared().globalDictString(QString::fromLatin1(token), QString::fromLatin1(fallback));
-}
 
 int pageOf(int slot, int n) { return n == 0 ? 0 : ((slot % n) + n) % n; }
 
@@ -62,7 +59,7 @@ ZVNowPlayingPage* pageProtocol(ViewController* page) { return dynamic_cast<ZVNow
 
 NowPlayingViewController::NowPlayingViewController(QObject* parent) : ViewController(parent)
 {
-    setTitle(text("NOW_PLAYING", "Now Playing"));
+    setTitle(npText("NOW_PLAYING", "Now Playing"));
 }
 
 NowPlayingViewController::~NowPlayingViewController()
@@ -89,7 +86,7 @@ void NowPlayingViewController::viewDidLoad()
     orientation_ = Orientation::Portrait;
     setHidesBottomBarWhenPushed(true);
     navigationItem()->setHidesBackButton(true);
-    editItem_ = new BarButtonItem(text("EDIT", "Edit"), BarButtonItem::Style::Bordered, Action(this, &NowPlayingViewController::doToggleEdit), this);
+    editItem_ = new BarButtonItem(npText("EDIT", "Edit"), BarButtonItem::Style::Bordered, Action(this, &NowPlayingViewController::doToggleEdit), this);
     auto* menuItem = new BarButtonItem(o_.mainMenuButton, this);
     navigationItem()->setLeftBarButtonItem(menuItem);
     o_.mainMenuButton->addTarget(Action(this, &NowPlayingViewController::goHome), Control::TouchDown);
@@ -146,16 +143,16 @@ void NowPlayingViewController::viewDidLoad()
     o_.skipPrev->addTarget(Action(this, &NowPlayingViewController::doSkip), Control::TouchUpInside);
     o_.rightButton->addTarget(Action(this, &NowPlayingViewController::trashList), Control::TouchUpInside);
     o_.landscapeHomeButton->addTarget(Action(this, &NowPlayingViewController::landscapeHome), Control::TouchUpInside);
-    o_.volumeControl->setAccessibilityLabel(text("VOLUME", "Volume"));
-    o_.progressSlider->setAccessibilityLabel(text("PROGRESS_BAR", "Progress Bar"));
+    o_.volumeControl->setAccessibilityLabel(npText("VOLUME", "Volume"));
+    o_.progressSlider->setAccessibilityLabel(npText("PROGRESS_BAR", "Progress Bar"));
     o_.progressSlider->setAccessibilityHint(QStringLiteral("Doble tap and hold. Then move left or right to change the position within the song"));
-    o_.skipNext->setAccessibilityLabel(text("NEXT", "Next"));
-    o_.skipPrev->setAccessibilityLabel(text("PREVIOUS", "Previous"));
-    o_.rightButton->setAccessibilityLabel(text("CLEAR_PLAYLIST", "Clear Playlist"));
-    o_.landscapeHomeButton->setAccessibilityLabel(text("HOME", "Home"));
-    o_.lNumTracks->setAccessibilityHint(text("TRACK_NUMBER", "Track Number"));
-    o_.elapsed->setAccessibilityHint(text("ELAPSED", "Elapsed Time"));
-    o_.duration->setAccessibilityHint(text("LENGTH", "Duration"));
+    o_.skipNext->setAccessibilityLabel(npText("NEXT", "Next"));
+    o_.skipPrev->setAccessibilityLabel(npText("PREVIOUS", "Previous"));
+    o_.rightButton->setAccessibilityLabel(npText("CLEAR_PLAYLIST", "Clear Playlist"));
+    o_.landscapeHomeButton->setAccessibilityLabel(npText("HOME", "Home"));
+    o_.lNumTracks->setAccessibilityHint(npText("TRACK_NUMBER", "Track Number"));
+    o_.elapsed->setAccessibilityHint(npText("ELAPSED", "Elapsed Time"));
+    o_.duration->setAccessibilityHint(npText("LENGTH", "Duration"));
     setMainMenuLabel();
 
     // 7. The buttons' states.
@@ -211,7 +208,7 @@ void NowPlayingViewController::installButtonStates()
     mode->addStateWithMode("play", Action(this, &NowPlayingViewController::doPlayPause), Image::named(QStringLiteral("PlayHD.png")));
     mode->addStateWithMode("pause", Action(this, &NowPlayingViewController::doPlayPause), Image::named(QStringLiteral("PauseHD.png")));
     mode->setMode("play");
-    mode->setAccessibilityLabel(text("PLAY", "Play"), Value("play"));
+    mode->setAccessibilityLabel(npText("PLAY", "Play"), Value("play"));
     NPUIMultiStateButton* landscape = o_.landscapeMode;
     landscape->addStateWithMode("play", Action(this, &NowPlayingViewController::doPlayPause), Image::named(QStringLiteral("play75.png")));
     landscape->addStateWithMode("pause", Action(this, &NowPlayingViewController::doPlayPause), Image::named(QStringLiteral("pause75.png")));
@@ -221,7 +218,7 @@ void NowPlayingViewController::installButtonStates()
     power->addStateWithMode("on", Action(this, &NowPlayingViewController::doPower), Image::named(QStringLiteral("defaultOn.png")));
     power->addStateWithMode("undef", Action(this, &NowPlayingViewController::doPower), Image::named(QStringLiteral("powermixed.png")));
     power->setMode("off");
-    power->setAccessibilityLabel(text("POWER", "Power"), Value("off"));
+    power->setAccessibilityLabel(npText("POWER", "Power"), Value("off"));
     NPUIMultiStateButton* repeat = o_.repeatButton;
     repeat->addStateWithMode("none", Action(this, &NowPlayingViewController::doRepeat), Image::named(QStringLiteral("repeat_off.png")));
     repeat->addStateWithMode("song", Action(this, &NowPlayingViewController::doRepeat), Image::named(QStringLiteral("repeat_on_1.png")));
@@ -450,7 +447,7 @@ void NowPlayingViewController::goBack(Control*, const Event* event)
 void NowPlayingViewController::setMainMenuLabel()
 {
     const ZVNowPlayingPage* page = pageProtocol(getCurrentPage());
-    o_.mainMenuButton->setAccessibilityLabel(page && page->canGoBack() ? text("PREVIOUS", "Previous") : text("HOME", "Home"));
+    o_.mainMenuButton->setAccessibilityLabel(page && page->canGoBack() ? npText("PREVIOUS", "Previous") : npText("HOME", "Home"));
 }
 
 void NowPlayingViewController::triggerContextMenu(Control*, const Event* event)
@@ -517,7 +514,7 @@ void NowPlayingViewController::contextMenu4Track(const Dict& track, int index)
         params.insert(QStringLiteral("context"), "playlist");
         command = Dict{{"cmd", List{"trackinfo", "items"}}, {"params", params}};
     }
-    ViewController* menu = NowPlayingSeams::makeTrackContextMenu(text("SONG_INFO", "Song Info"), command, context, track);
+    ViewController* menu = NowPlayingSeams::makeTrackContextMenu(npText("SONG_INFO", "Song Info"), command, context, track);
     NavigationController* nav = navigationController();
     if (!menu || !nav)
         return;
