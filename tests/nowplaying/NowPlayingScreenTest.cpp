@@ -8,7 +8,9 @@
 #include "NPUIMultiStateButton.h"
 #include "NPUIPager.h"
 #include "NPUISliders.h"
+#include "NowPlayingScreens.h"
 #include "NowPlayingSeams.h"
+#include "ScreenClasses.h"
 #include "ZVImageControl.h"
 
 namespace {
@@ -215,4 +217,28 @@ TEST_F(NowPlayingScreen, AShortTapOnTheMainMenuButtonLeavesAndAHoldOnTheFrontPag
     finger_->release(o().mainMenuButton, Point(10, 10));
     settle();
     EXPECT_EQ(nav_->topViewController(), root);
+}
+
+TEST_F(NowPlayingScreen, ObservationsAreOnePerKeyAndEndWithTheObservedPlayer)
+{
+    const int observed = player_->observationCount();
+    screen_->registerObservers();
+    screen_->registerObservers();
+    EXPECT_EQ(player_->observationCount(), observed);
+    // The shown player goes away; the screen lets go of it and goes on with the next.
+    player_->removeFromPlayers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(screen_->visiblePlayer(), nullptr);
+    advance(1.0);  // the tick finds no player
+    EXPECT_EQ(o().playerName->text(), QStringLiteral("no player connected"));
+}
+
+TEST_F(NowPlayingScreen, TheScreenIsMadeByItsClassNameForEveryNowPlayingButton)
+{
+    NowPlayingScreens::registerAll();
+    std::unique_ptr<ViewController> made(ScreenClasses::make(QStringLiteral("NowPlayingViewController"), ScreenClasses::kPlainInit));
+    EXPECT_NE(qobject_cast<NowPlayingViewController*>(made.get()), nullptr);
+    EXPECT_TRUE(made->hidesBottomBarWhenPushed());
+    ScreenClasses::unregisterScreen(QStringLiteral("NowPlayingViewController"));
 }
