@@ -157,6 +157,8 @@ public:
     void fixupPageButtons(int slot);
     void scrollViewDidScroll(ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
+    // After the indicator's own scroll, the next swipe moves the indicator again.
+    void scrollViewDidEndScrollingAnimation(ScrollView*) override { pageControlUsed_ = false; }
     // The width of one page (the pager's).
     qreal pageWidth() const;
 

@@ -101,6 +101,12 @@ TEST_F(NowPlayingScreen, GoToPageAnimatesThereAndTheIndicatorSpeaksThePage)
     EXPECT_EQ(o().pageControl->currentPage(), 2);
     screen_->goToPage(QStringLiteral("Now Playing"));
     EXPECT_EQ(o().pageControl->accessibilityLabel(), QStringLiteral("Page 2 of 3, Now Playing"));
+    // A tap on the indicator, then a swipe: the indicator follows the swipe again.
+    o().pageControl->setCurrentPage(0);
+    screen_->changePage(o().pageControl);
+    EXPECT_EQ(offset(), screen_->pageWidth());
+    o().scrollView->setContentOffset(Point(3 * screen_->pageWidth(), 0));
+    EXPECT_EQ(o().pageControl->currentPage(), 2);
 }
 
 TEST_F(NowPlayingScreen, TheTickCountsOnWhilePlayingAndStopsWhenSuspended)
