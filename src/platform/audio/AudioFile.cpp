@@ -1,0 +1,174 @@
+#include "AudioFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+const char* demuxerFor(uint32_t hint)
+{
+    switch (hint) {
+    case AudioFileType::MP3:
+        return "mp3";
+    case AudioFileType::ADTS:
+        return "aac";
+    case AudioFileType::M4A:
+    case AudioFileType::MPEG4:
+        return "mov";
+    case AudioFileType::WAVE:
+        return "wav";
+    case AudioFileType::AIFF:
+    case AudioFileType::AIFC:
+        return "aiff";
+    case AudioFileType::CAF:
+        return "caf";
+    default:
+        return nullptr;
+    }
+}
+
+int refuseIo(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+}
+
+struct AudioFile::Io {
+    QFile file;
+    AVIOContext* avio = nullptr;
+    AVFormatContext* context = nullptr;
+
+    ~Io()
+    {
+        if (context)
+            avformat_close_input(&context);
+        if (avio) {
+            av_freep(&avio->buffer);
+            avio_context_free(&avio);
+        }
+    }
+
+    static int read(void* opaque, uint8_t* buf, int size)
+    {
+        const qint64 n = static_cast<Io*>(opaque)->file.read(reinterpret_cast<char*>(buf), size);
+        return n > 0 ? int(n) : (n == 0 ? AVERROR_EOF : AVERROR(EIO));
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        QFile& f = static_cast<Io*>(opaque)->file;
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return f.size();
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += f.pos();
+            break;
+        case SEEK_END:
+            offset += f.size();
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        return f.seek(offset) ? offset : AVERROR(EIO);
+    }
+};
+
+std::unique_ptr<AudioFile> AudioFile::open(const QString& path, uint32_t hint)
+{
+    const char* name = demuxerFor(hint);
+    const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+    if (!input)
+        return nullptr;
+    std::unique_ptr<AudioFile> f(new AudioFile());
+    f->io_ = std::make_unique<Io>();
+    Io& io = *f->io_;
+    io.file.setFileName(path);
+    if (!io.file.open(QIODevice::ReadOnly))
+        return nullptr;
+    constexpr int kBuffer = 32 << 10;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+    io.avio = buffer ? avio_alloc_context(buffer, kBuffer, 0, &io, Io::read, nullptr, Io::seek) : nullptr;
+    if (!io.avio) {
+        av_free(buffer);
+        return nullptr;
+    }
+    io.context = avformat_alloc_context();
+    if (!io.context)
+        return nullptr;
+    io.context->pb = io.avio;
+    io.context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    io.context->io_open = refuseIo;
+    if (avformat_open_input(&io.context, nullptr, input, nullptr) < 0) {
+        io.context = nullptr;
+        return nullptr;
+    }
+    const AVStream* audio = nullptr;
+    for (unsigned i = 0; i < io.context->nb_streams && !audio; ++i) {
+        if (io.context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audio = io.context->streams[i];
+            f->streamIndex_ = int(i);
+        }
+    }
+    f->dataStart_ = avio_tell(io.avio);
+    f->fileSize_ = io.file.size();
+    if (!audio || audio->codecpar->sample_rate <= 0)
+        return nullptr;
+    const AVCodecParameters* par = audio->codecpar;
+    f->format_.sampleRate = par->sample_rate;
+    f->format_.channelsPerFrame = uint32_t(std::max(0, par->ch_layout.nb_channels));
+    switch (par->codec_id) {
+    case AV_CODEC_ID_MP3:
+        f->format_.formatID = AudioFormat::MPEGLayer3;
+        f->format_.framesPerPacket = par->frame_size > 0 ? uint32_t(par->frame_size) : 1152;
+        break;
+    case AV_CODEC_ID_AAC:
+        f->format_.formatID = AudioFormat::MPEG4AAC;
+        f->format_.framesPerPacket = 1024;
+        break;
+    case AV_CODEC_ID_ALAC:
+        f->format_.formatID = AudioFormat::AppleLossless;
+        f->format_.framesPerPacket = par->frame_size > 0 ? uint32_t(par->frame_size) : 4096;
+        break;
+    default:
+        f->format_.formatID = AudioFormat::LinearPCM;
+        f->format_.framesPerPacket = 1;
+        f->format_.bitsPerChannel = uint32_t(std::max(0, par->bits_per_coded_sample));
+        f->format_.bytesPerFrame = f->format_.bytesPerPacket = f->format_.channelsPerFrame * (f->format_.bitsPerChannel / 8);
+    }
+    if (io.context->duration > 0)
+        f->duration_ = double(io.context->duration) / AV_TIME_BASE;
+    else if (audio->duration > 0)
+        f->duration_ = double(audio->duration) * av_q2d(audio->time_base);
+    else if (par->bit_rate > 0)
+        f->duration_ = double(io.file.size() - avio_tell(io.avio)) * 8.0 / double(par->bit_rate);
+    return f;
+}
+
+AudioFile::~AudioFile() = default;
+
+int64_t AudioFile::byteOffsetForPacket(int64_t packet) const
+{
+    if (packet < 0)
+        return 0;
+    AVStream* st = io_->context->streams[streamIndex_];
+    if (avformat_index_get_entries_count(st) > 0) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, avformat_index_get_entries_count(st) - 1)));
+        return e ? e->pos : 0;
+    }
+    if (format_.bytesPerPacket > 0)
+        return dataStart_ + packet * format_.bytesPerPacket;
+    const double packets = format_.framesPerPacket ? duration_ * format_.sampleRate / format_.framesPerPacket : 0;
+    if (packets <= 0)
+        return dataStart_;
+    return std::min(fileSize_, dataStart_ + int64_t(double(fileSize_ - dataStart_) * double(packet) / packets));
+}
+
+int64_t AudioFile::packetForFrame(int64_t frame) const
+{
+    if (format_.framesPerPacket == 0 || frame < 0)
+        return -1;
+    return frame / format_.framesPerPacket;
+}

@@ -1,0 +1,835 @@
+#include "AudioFileStream.h"
+
+#include "Log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// FFmpeg's own diagnostics are not this system's: failures are logged by their callers.
+void quietFFmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+uint32_t readBE32(const char* p)
+{
+    return (uint32_t(uint8_t(p[0])) << 24) | (uint32_t(uint8_t(p[1])) << 16) | (uint32_t(uint8_t(p[2])) << 8) |
+           uint32_t(uint8_t(p[3]));
+}
+
+constexpr uint32_t kMaxMP3Frame = 2881;   // MPEG-2.5 layer III at 160 kb/s and 8 kHz, padded
+constexpr uint32_t kMaxADTSFrame = 8191;  // 13 bits of frame length
+constexpr int64_t kMaxUnparsedBytes = 1 << 20;     // bytes without one frame: not this format
+constexpr int64_t kMaxHeaderBytes = 64 << 20;      // bytes buffered while looking for a file's header
+
+template <typename T>
+OSStatus copyOut(const T& value, uint32_t* size, void* out)
+{
+    if (!size || *size < sizeof(T) || !out)
+        return AudioStatus::BadPropertySize;
+    std::memcpy(out, &value, sizeof(T));
+    *size = sizeof(T);
+    return AudioStatus::NoErr;
+}
+
+StreamDescription compressed(uint32_t formatID, int rate, int channels, uint32_t framesPerPacket)
+{
+    StreamDescription d;
+    d.sampleRate = rate;
+    d.formatID = formatID;
+    d.framesPerPacket = framesPerPacket;
+    d.channelsPerFrame = uint32_t(channels);
+    return d;
+}
+
+// A linear PCM codec of a file as a stream description; formatID 0 when it is none.
+StreamDescription pcmDescription(AVCodecID id, int rate, int channels)
+{
+    StreamDescription d;
+    uint32_t bytes = 0;
+    uint32_t flags = AudioFormat::FlagIsPacked;
+    switch (id) {
+    case AV_CODEC_ID_PCM_U8:
+        bytes = 1;
+        break;
+    case AV_CODEC_ID_PCM_S8:
+        bytes = 1;
+        flags |= AudioFormat::FlagIsSignedInteger;
+        break;
+    case AV_CODEC_ID_PCM_S16LE:
+        bytes = 2;
+        flags |= AudioFormat::FlagIsSignedInteger;
+        break;
+    case AV_CODEC_ID_PCM_S16BE:
+        bytes = 2;
+        flags |= AudioFormat::FlagIsSignedInteger | AudioFormat::FlagIsBigEndian;
+        break;
+    case AV_CODEC_ID_PCM_S24LE:
+        bytes = 3;
+        flags |= AudioFormat::FlagIsSignedInteger;
+        break;
+    case AV_CODEC_ID_PCM_S24BE:
+        bytes = 3;
+        flags |= AudioFormat::FlagIsSignedInteger | AudioFormat::FlagIsBigEndian;
+        break;
+    case AV_CODEC_ID_PCM_S32LE:
+        bytes = 4;
+        flags |= AudioFormat::FlagIsSignedInteger;
+        break;
+    case AV_CODEC_ID_PCM_S32BE:
+        bytes = 4;
+        flags |= AudioFormat::FlagIsSignedInteger | AudioFormat::FlagIsBigEndian;
+        break;
+    case AV_CODEC_ID_PCM_F32LE:
+        bytes = 4;
+        flags |= AudioFormat::FlagIsFloat;
+        break;
+    case AV_CODEC_ID_PCM_F32BE:
+        bytes = 4;
+        flags |= AudioFormat::FlagIsFloat | AudioFormat::FlagIsBigEndian;
+        break;
+    default:
+        return d;
+    }
+    d.sampleRate = rate;
+    d.formatID = AudioFormat::LinearPCM;
+    d.formatFlags = flags;
+    d.bytesPerFrame = bytes * uint32_t(channels);
+    d.bytesPerPacket = d.bytesPerFrame;
+    d.framesPerPacket = 1;
+    d.channelsPerFrame = uint32_t(channels);
+    d.bitsPerChannel = bytes * 8;
+    return d;
+}
+
+// --- MP3 and ADTS: a codec parser over the bytes as they come --------------------------------
+
+class CodecParserStream final : public AudioFileStream {
+public:
+    CodecParserStream(PropertyListener l, PacketsProc p, uint32_t hint, AVCodecID codec)
+        : AudioFileStream(std::move(l), std::move(p), hint), codec_(codec)
+    {
+        packetSizeUpperBound_ = maximumPacketSize_ = codec == AV_CODEC_ID_MP3 ? kMaxMP3Frame : kMaxADTSFrame;
+    }
+    ~CodecParserStream() override { close(); }
+
+    bool init()
+    {
+        close();
+        parser_ = av_parser_init(codec_);
+        context_ = avcodec_alloc_context3(nullptr);
+        if (context_)
+            context_->codec_id = codec_;
+        return parser_ && context_;
+    }
+
+    OSStatus parseBytes(const char* data, uint32_t size, bool discontinuity) override
+    {
+        if (discontinuity && !init())
+            return AudioStatus::Invalid;
+        if (!parser_)
+            return AudioStatus::Invalid;
+        if (!skipTag(data, size))
+            return AudioStatus::NoErr;
+        feed(reinterpret_cast<const uint8_t*>(data), int(size));
+        return finishBatch();
+    }
+
+    OSStatus endOfInput() override
+    {
+        if (!parser_)
+            return AudioStatus::Invalid;
+        if (!lead_.isEmpty()) {
+            const QByteArray rest = lead_;
+            lead_.clear();
+            tagChecked_ = true;
+            feed(reinterpret_cast<const uint8_t*>(rest.constData()), int(rest.size()));
+        }
+        feed(nullptr, 0);
+        return finishBatch();
+    }
+
+    OSStatus seek(int64_t packet, int64_t* byteOffset, bool* estimated) override
+    {
+        if (packet < 0 || !byteOffset)
+            return AudioStatus::Param;
+        const double average = packetsSeen_ > 0 ? double(packetBytesSeen_) / double(packetsSeen_) : 0;
+        *byteOffset = int64_t(double(packet) * average);
+        if (estimated)
+            *estimated = true;
+        return AudioStatus::NoErr;
+    }
+
+private:
+    void close()
+    {
+        if (parser_)
+            av_parser_close(parser_);
+        parser_ = nullptr;
+        avcodec_free_context(&context_);
+    }
+
+    // An ID3v2 tag before the first frame is passed over. False: still too few bytes to tell.
+    bool skipTag(const char*& data, uint32_t& size)
+    {
+        if (skip_ > 0) {
+            const uint32_t n = uint32_t(std::min<int64_t>(skip_, size));
+            skip_ -= n;
+            position_ += n;
+            data += n;
+            size -= n;
+        }
+        if (tagChecked_)
+            return size > 0;
+        lead_.append(data, qsizetype(size));
+        if (lead_.size() < 10)
+            return false;
+        tagChecked_ = true;
+        int64_t tag = 0;
+        if (lead_.startsWith("ID3") && uint8_t(lead_[3]) != 0xFF && !((lead_[6] | lead_[7] | lead_[8] | lead_[9]) & 0x80)) {
+            tag = 10 + ((int64_t(lead_[6]) << 21) | (int64_t(lead_[7]) << 14) | (int64_t(lead_[8]) << 7) | int64_t(lead_[9]));
+            if (uint8_t(lead_[5]) & 0x10)
+                tag += 10;  // a footer
+        }
+        held_ = lead_;
+        lead_.clear();
+        const int64_t inLead = std::min<int64_t>(tag, held_.size());
+        position_ += inLead;
+        skip_ = tag - inLead;
+        data = held_.constData() + inLead;
+        size = uint32_t(held_.size() - inLead);
+        return size > 0;
+    }
+
+    void feed(const uint8_t* data, int size)
+    {
+        const bool flushing = data == nullptr;
+        do {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser_, context_, &out, &outSize, data, size, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                                              position_);
+            if (used < 0)
+                break;
+            if (!flushing) {
+                data += used;
+                size -= used;
+                position_ += used;
+                unparsed_ += used;
+            }
+            if (outSize > 0)
+                frame(out, outSize, parser_->pos);
+            if (flushing || (used == 0 && outSize == 0))
+                break;
+        } while (size > 0);
+    }
+
+    void frame(const uint8_t* data, int size, int64_t at)
+    {
+        if (context_->sample_rate <= 0 || context_->ch_layout.nb_channels <= 0 || uint32_t(size) > packetSizeUpperBound_)
+            return;
+        unparsed_ = 0;
+        if (!ready_) {
+            const bool mp3 = codec_ == AV_CODEC_ID_MP3;
+            const uint32_t frames = context_->frame_size > 0 ? uint32_t(context_->frame_size) : (mp3 ? 1152 : 1024);
+            format_ = compressed(mp3 ? AudioFormat::MPEGLayer3 : AudioFormat::MPEG4AAC, context_->sample_rate,
+                                 context_->ch_layout.nb_channels, frames);
+            dataOffset_ = std::max<int64_t>(0, at);
+            announceFormat();
+        }
+        PacketDescription d;
+        d.startOffset = batch_.size();
+        d.dataByteSize = uint32_t(size);
+        batch_.append(reinterpret_cast<const char*>(data), size);
+        packets_.push_back(d);
+        ++packetsSeen_;
+        packetBytesSeen_ += size;
+    }
+
+    OSStatus finishBatch()
+    {
+        if (!packets_.empty()) {
+            deliver(batch_, packets_, 0);
+            batch_.clear();
+            packets_.clear();
+        }
+        // So much without a single frame: these bytes are no stream of this kind.
+        return unparsed_ > kMaxUnparsedBytes ? AudioStatus::Invalid : AudioStatus::NoErr;
+    }
+
+    const AVCodecID codec_;
+    AVCodecParserContext* parser_ = nullptr;
+    AVCodecContext* context_ = nullptr;
+    int64_t position_ = 0;
+    int64_t skip_ = 0;
+    int64_t unparsed_ = 0;
+    bool tagChecked_ = false;
+    QByteArray lead_;
+    QByteArray held_;
+    QByteArray batch_;
+    std::vector<PacketDescription> packets_;
+    int64_t packetsSeen_ = 0;
+    int64_t packetBytesSeen_ = 0;
+};
+
+// --- MP4, WAVE, AIFF, CAF: a demuxer over the bytes buffered so far ---------------------------
+
+int refuseIo(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+class DemuxStream final : public AudioFileStream {
+public:
+    DemuxStream(PropertyListener l, PacketsProc p, uint32_t hint, const AVInputFormat* input)
+        : AudioFileStream(std::move(l), std::move(p), hint), input_(input), mp4_(hint == AudioFileType::M4A || hint == AudioFileType::MPEG4)
+    {
+    }
+    ~DemuxStream() override { closeInput(); }
+
+    OSStatus parseBytes(const char* data, uint32_t size, bool discontinuity) override
+    {
+        if (failed_)
+            return AudioStatus::Invalid;
+        if (discontinuity && context_) {
+            // A new read position: the bytes that follow start at the packet last sought.
+            data_.clear();
+            base_ = seekTarget_;
+            readPos_ = base_;
+            nextSample_ = seekPacket_;
+        }
+        data_.append(data, qsizetype(size));
+        return pump();
+    }
+
+    OSStatus endOfInput() override
+    {
+        if (failed_)
+            return AudioStatus::Invalid;
+        ended_ = true;
+        return pump();
+    }
+
+    OSStatus seek(int64_t packet, int64_t* byteOffset, bool* estimated) override
+    {
+        if (!context_ || packet < 0 || !byteOffset)
+            return AudioStatus::Param;
+        AVStream* st = context_->streams[streamIndex_];
+        if (indexed_) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, sampleCount_ - 1)));
+            if (!e)
+                return AudioStatus::Param;
+            seekTarget_ = e->pos;
+            seekPacket_ = int(std::min<int64_t>(packet, sampleCount_ - 1));
+            *byteOffset = e->pos - dataOffset_;
+            if (estimated)
+                *estimated = false;
+            return AudioStatus::NoErr;
+        }
+        const int64_t bytes = format_.bytesPerPacket > 0 ? packet * format_.bytesPerPacket : 0;
+        seekTarget_ = dataOffset_ + bytes;
+        *byteOffset = bytes;
+        if (estimated)
+            *estimated = format_.bytesPerPacket == 0;
+        return AudioStatus::NoErr;
+    }
+
+private:
+    static int readPacket(void* opaque, uint8_t* buf, int size)
+    {
+        auto* self = static_cast<DemuxStream*>(opaque);
+        if (self->readPos_ < self->base_)
+            return AVERROR(EIO);
+        const int64_t end = self->base_ + self->data_.size();
+        const int64_t n = std::min<int64_t>(size, end - self->readPos_);
+        if (n <= 0)
+            return AVERROR_EOF;
+        std::memcpy(buf, self->data_.constData() + (self->readPos_ - self->base_), size_t(n));
+        self->readPos_ += n;
+        return int(n);
+    }
+
+    static int64_t seekTo(void* opaque, int64_t offset, int whence)
+    {
+        auto* self = static_cast<DemuxStream*>(opaque);
+        const int64_t end = self->base_ + self->data_.size();
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return self->ended_ ? end : AVERROR(ENOSYS);
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += self->readPos_;
+            break;
+        case SEEK_END:
+            if (!self->ended_)
+                return AVERROR(ENOSYS);
+            offset += end;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        self->readPos_ = offset;
+        return offset;
+    }
+
+    // MP4: whether the whole "moov" box is here; other files: whether enough is here to try.
+    bool worthOpening() const
+    {
+        if (ended_)
+            return true;
+        if (!mp4_)
+            return data_.size() >= std::max<int64_t>(64 << 10, 2 * lastAttempt_);
+        int64_t at = 0;
+        const int64_t size = data_.size();
+        while (at + 8 <= size) {
+            int64_t box = readBE32(data_.constData() + at);
+            int64_t head = 8;
+            if (box == 1) {
+                if (at + 16 > size)
+                    return false;
+                box = (int64_t(readBE32(data_.constData() + at + 8)) << 32) | readBE32(data_.constData() + at + 12);
+                head = 16;
+            }
+            if (box == 0)
+                return false;  // runs to the end of the file
+            if (box < head)
+                return true;  // damaged: let the demuxer say so
+            if (std::memcmp(data_.constData() + at + 4, "moov", 4) == 0)
+                return at + box <= size;
+            at += box;
+        }
+        return false;
+    }
+
+    bool openInput()
+    {
+        lastAttempt_ = data_.size();
+        readPos_ = 0;
+        constexpr int kIoBuffer = 32 << 10;
+        auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+        io_ = ioBuffer ? avio_alloc_context(ioBuffer, kIoBuffer, 0, this, readPacket, nullptr, seekTo) : nullptr;
+        if (!io_) {
+            av_free(ioBuffer);
+            return false;
+        }
+        context_ = avformat_alloc_context();
+        if (!context_) {
+            closeInput();
+            return false;
+        }
+        context_->pb = io_;
+        context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        context_->io_open = refuseIo;
+        if (avformat_open_input(&context_, nullptr, input_, nullptr) < 0) {
+            context_ = nullptr;  // freed by the failed open
+            closeInput();
+            return false;
+        }
+        return true;
+    }
+
+    void closeInput()
+    {
+        if (context_)
+            avformat_close_input(&context_);
+        if (io_) {
+            av_freep(&io_->buffer);
+            avio_context_free(&io_);
+        }
+        av_packet_free(&packet_);
+    }
+
+    // The stream's description from the demuxer; false when it is nothing we play.
+    bool describe()
+    {
+        streamIndex_ = -1;
+        for (unsigned i = 0; i < context_->nb_streams; ++i) {
+            AVStream* st = context_->streams[i];
+            if (streamIndex_ < 0 && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                streamIndex_ = int(i);
+            else
+                st->discard = AVDISCARD_ALL;
+        }
+        if (streamIndex_ < 0)
+            return false;
+        const AVCodecParameters* par = context_->streams[streamIndex_]->codecpar;
+        const int rate = par->sample_rate;
+        const int channels = par->ch_layout.nb_channels;
+        if (rate <= 0 || rate > 1000000 || channels <= 0 || channels > 32)
+            return false;
+        cookie_ = QByteArray(reinterpret_cast<const char*>(par->extradata), par->extradata ? par->extradata_size : 0);
+        switch (par->codec_id) {
+        case AV_CODEC_ID_AAC:
+            // With band replication the demuxer names the doubled rate: the core runs at half.
+            format_ = compressed(AudioFormat::MPEG4AAC, rate / 2, channels, 1024);
+            formatList_ = aacFormatList(cookie_, format_);
+            if (formatList_.empty())
+                format_.sampleRate = rate;
+            break;
+        case AV_CODEC_ID_ALAC: {
+            uint32_t frames = par->frame_size > 0 ? uint32_t(par->frame_size) : 4096;
+            if (cookie_.size() >= 16 && std::memcmp(cookie_.constData() + 4, "alac", 4) == 0)
+                frames = readBE32(cookie_.constData() + 12);
+            format_ = compressed(AudioFormat::AppleLossless, rate, channels, frames);
+            break;
+        }
+        case AV_CODEC_ID_MP3:
+            format_ = compressed(AudioFormat::MPEGLayer3, rate, channels, par->frame_size > 0 ? uint32_t(par->frame_size) : 1152);
+            break;
+        default:
+            format_ = pcmDescription(par->codec_id, rate, channels);
+            if (format_.formatID == 0)
+                return false;
+        }
+        AVStream* st = context_->streams[streamIndex_];
+        sampleCount_ = avformat_index_get_entries_count(st);
+        indexed_ = mp4_ && sampleCount_ > 0;
+        if (indexed_) {
+            const AVIndexEntry* first = avformat_index_get_entry(st, 0);
+            dataOffset_ = first ? first->pos : 0;
+            uint64_t total = 0;
+            uint32_t largest = 0;
+            for (int i = 0; i < sampleCount_; ++i) {
+                const AVIndexEntry* e = avformat_index_get_entry(st, i);
+                total += uint64_t(e->size);
+                largest = std::max<uint32_t>(largest, uint32_t(e->size));
+            }
+            audioDataByteCount_ = total;
+            hasByteCount_ = true;
+            packetSizeUpperBound_ = maximumPacketSize_ = largest;
+        } else {
+            dataOffset_ = avio_tell(context_->pb);
+            packetSizeUpperBound_ = maximumPacketSize_ = format_.isLinearPCM() ? format_.bytesPerPacket : 0;
+            packet_ = av_packet_alloc();
+            if (!packet_)
+                return false;
+        }
+        return true;
+    }
+
+    OSStatus pump()
+    {
+        if (!context_) {
+            if (data_.size() > kMaxHeaderBytes) {
+                Log::line(QStringLiteral("Audio stream: no playable header in the first %1 bytes").arg(kMaxHeaderBytes));
+                failed_ = true;
+                return AudioStatus::Invalid;
+            }
+            if (!worthOpening())
+                return AudioStatus::NoErr;
+            if (!openInput()) {
+                if (ended_) {
+                    failed_ = true;
+                    return AudioStatus::Invalid;
+                }
+                return AudioStatus::NoErr;
+            }
+            if (!describe()) {
+                failed_ = true;
+                return AudioStatus::Unsupported;
+            }
+            announceFormat();
+        }
+        return indexed_ ? emitIndexed() : emitRead();
+    }
+
+    OSStatus emitIndexed()
+    {
+        AVStream* st = context_->streams[streamIndex_];
+        const int64_t end = base_ + data_.size();
+        QByteArray block;
+        std::vector<PacketDescription> packets;
+        while (nextSample_ < sampleCount_) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, nextSample_);
+            if (!e || e->pos < base_ || e->size <= 0) {
+                ++nextSample_;  // not among the bytes here: passed over
+                continue;
+            }
+            if (e->pos + e->size > end)
+                break;
+            PacketDescription d;
+            d.startOffset = block.size();
+            d.dataByteSize = uint32_t(e->size);
+            block.append(data_.constData() + (e->pos - base_), e->size);
+            packets.push_back(d);
+            ++nextSample_;
+        }
+        if (!packets.empty())
+            deliver(block, packets, 0);
+        // Bytes before the next sample are no longer needed.
+        if (nextSample_ < sampleCount_) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, nextSample_);
+            if (e && e->pos > base_ && e->pos <= end)
+                dropBefore(e->pos);
+        } else {
+            dropBefore(end);
+        }
+        return AudioStatus::NoErr;
+    }
+
+    OSStatus emitRead()
+    {
+        constexpr int64_t kMargin = 64 << 10;  // so that the demuxer never meets the end in mid-packet
+        QByteArray block;
+        std::vector<PacketDescription> packets;
+        io_->eof_reached = 0;
+        while (ended_ || base_ + data_.size() - readPos_ >= kMargin) {
+            if (av_read_frame(context_, packet_) < 0)
+                break;
+            if (packet_->stream_index == streamIndex_ && packet_->size > 0) {
+                PacketDescription d;
+                d.startOffset = block.size();
+                d.dataByteSize = uint32_t(packet_->size);
+                block.append(reinterpret_cast<const char*>(packet_->data), packet_->size);
+                packets.push_back(d);
+            }
+            av_packet_unref(packet_);
+        }
+        if (!packets.empty()) {
+            if (format_.isLinearPCM()) {
+                const uint32_t frames = uint32_t(block.size() / qsizetype(format_.bytesPerFrame));
+                block.truncate(qsizetype(frames * format_.bytesPerFrame));
+                packets.clear();
+                deliver(block, packets, frames);
+            } else {
+                deliver(block, packets, 0);
+            }
+        }
+        dropBefore(readPos_ - kMargin);
+        return AudioStatus::NoErr;
+    }
+
+    void dropBefore(int64_t position)
+    {
+        const int64_t n = std::min<int64_t>(position - base_, data_.size());
+        if (n <= 0)
+            return;
+        data_.remove(0, qsizetype(n));
+        base_ += n;
+    }
+
+    const AVInputFormat* const input_;
+    const bool mp4_;
+    QByteArray data_;
+    int64_t base_ = 0;     // the stream position of data_'s first byte
+    int64_t readPos_ = 0;  // the demuxer's read position
+    int64_t lastAttempt_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+    AVFormatContext* context_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int streamIndex_ = -1;
+    bool indexed_ = false;
+    int sampleCount_ = 0;
+    int nextSample_ = 0;
+    int64_t seekTarget_ = 0;
+    int seekPacket_ = 0;
+};
+
+const char* demuxerFor(uint32_t hint)
+{
+    switch (hint) {
+    case AudioFileType::M4A:
+    case AudioFileType::MPEG4:
+        return "mov";
+    case AudioFileType::WAVE:
+        return "wav";
+    case AudioFileType::AIFF:
+    case AudioFileType::AIFC:
+        return "aiff";
+    case AudioFileType::CAF:
+        return "caf";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<AudioFileStream> AudioFileStream::open(PropertyListener listener, PacketsProc packets, uint32_t hint,
+                                                       OSStatus* status)
+{
+    quietFFmpeg();
+    auto result = [status](OSStatus s) {
+        if (status)
+            *status = s;
+    };
+    if (!listener || !packets) {
+        result(AudioStatus::Param);
+        return nullptr;
+    }
+    if (hint == AudioFileType::MP3 || hint == AudioFileType::ADTS) {
+        auto stream = std::make_unique<CodecParserStream>(std::move(listener), std::move(packets), hint,
+                                                          hint == AudioFileType::MP3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
+        if (!stream->init()) {
+            result(AudioStatus::Unsupported);
+            return nullptr;
+        }
+        result(AudioStatus::NoErr);
+        return stream;
+    }
+    const char* name = demuxerFor(hint);
+    const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+    if (!input) {
+        result(AudioStatus::Unsupported);
+        return nullptr;
+    }
+    result(AudioStatus::NoErr);
+    return std::make_unique<DemuxStream>(std::move(listener), std::move(packets), hint, input);
+}
+
+void AudioFileStream::announce(uint32_t property)
+{
+    uint32_t flags = 0;
+    listener_(*this, property, &flags);
+}
+
+void AudioFileStream::announceFormat()
+{
+    announce(StreamProperty::DataFormat);
+    if (!formatList_.empty())
+        announce(StreamProperty::FormatList);
+    if (!cookie_.isEmpty())
+        announce(StreamProperty::MagicCookieData);
+    announce(StreamProperty::DataOffset);
+    if (hasByteCount_)
+        announce(StreamProperty::AudioDataByteCount);
+    ready_ = true;
+    announce(StreamProperty::ReadyToProducePackets);
+}
+
+void AudioFileStream::deliver(const QByteArray& block, const std::vector<PacketDescription>& packets, uint32_t pcmFrames)
+{
+    if (block.isEmpty())
+        return;
+    if (packets.empty())
+        packets_(uint32_t(block.size()), pcmFrames, block.constData(), nullptr);
+    else
+        packets_(uint32_t(block.size()), uint32_t(packets.size()), block.constData(), packets.data());
+}
+
+OSStatus AudioFileStream::getPropertyInfo(uint32_t property, uint32_t* size) const
+{
+    uint32_t n = 0;
+    switch (property) {
+    case StreamProperty::ReadyToProducePackets:
+    case StreamProperty::PacketSizeUpperBound:
+    case StreamProperty::MaximumPacketSize:
+        n = sizeof(uint32_t);
+        break;
+    case StreamProperty::DataOffset:
+        n = sizeof(int64_t);
+        break;
+    case StreamProperty::AudioDataByteCount:
+        if (!hasByteCount_)
+            return AudioStatus::UnknownProperty;
+        n = sizeof(uint64_t);
+        break;
+    case StreamProperty::DataFormat:
+        if (!ready_ && format_.formatID == 0)
+            return AudioStatus::DataUnavailable;
+        n = sizeof(StreamDescription);
+        break;
+    case StreamProperty::FormatList:
+        if (formatList_.empty())
+            return AudioStatus::UnknownProperty;
+        n = uint32_t(formatList_.size() * sizeof(FormatListItem));
+        break;
+    case StreamProperty::MagicCookieData:
+        if (cookie_.isEmpty())
+            return AudioStatus::UnknownProperty;
+        n = uint32_t(cookie_.size());
+        break;
+    default:
+        return AudioStatus::UnknownProperty;
+    }
+    if (size)
+        *size = n;
+    return AudioStatus::NoErr;
+}
+
+OSStatus AudioFileStream::getProperty(uint32_t property, uint32_t* size, void* out) const
+{
+    switch (property) {
+    case StreamProperty::ReadyToProducePackets:
+        return copyOut(uint32_t(ready_ ? 1 : 0), size, out);
+    case StreamProperty::PacketSizeUpperBound:
+        return copyOut(packetSizeUpperBound_, size, out);
+    case StreamProperty::MaximumPacketSize:
+        return copyOut(maximumPacketSize_, size, out);
+    case StreamProperty::DataOffset:
+        return copyOut(dataOffset_, size, out);
+    case StreamProperty::AudioDataByteCount:
+        if (!hasByteCount_)
+            return AudioStatus::UnknownProperty;
+        return copyOut(audioDataByteCount_, size, out);
+    case StreamProperty::DataFormat:
+        if (format_.formatID == 0)
+            return AudioStatus::DataUnavailable;
+        return copyOut(format_, size, out);
+    case StreamProperty::FormatList: {
+        const uint32_t n = uint32_t(formatList_.size() * sizeof(FormatListItem));
+        if (formatList_.empty())
+            return AudioStatus::UnknownProperty;
+        if (!size || *size < n || !out)
+            return AudioStatus::BadPropertySize;
+        std::memcpy(out, formatList_.data(), n);
+        *size = n;
+        return AudioStatus::NoErr;
+    }
+    case StreamProperty::MagicCookieData: {
+        if (cookie_.isEmpty())
+            return AudioStatus::UnknownProperty;
+        if (!size || *size < uint32_t(cookie_.size()) || !out)
+            return AudioStatus::BadPropertySize;
+        std::memcpy(out, cookie_.constData(), size_t(cookie_.size()));
+        *size = uint32_t(cookie_.size());
+        return AudioStatus::NoErr;
+    }
+    default:
+        return AudioStatus::UnknownProperty;
+    }
+}
+
+std::vector<FormatListItem> aacFormatList(const QByteArray& config, const StreamDescription& base)
+{
+    std::vector<FormatListItem> list;
+    if (config.size() < 2)
+        return list;
+    int objectType = uint8_t(config[0]) >> 3;
+    if (objectType == 31) {
+        if (config.size() < 3)
+            return list;
+        objectType = 32 + (((uint8_t(config[0]) & 0x07) << 3) | (uint8_t(config[1]) >> 5));
+    }
+    // 5: spectral band replication; 29: with parametric stereo.
+    if (objectType != 5 && objectType != 29)
+        return list;
+    const auto item = [&base](uint32_t id, uint32_t channels) {
+        FormatListItem i;
+        i.format = base;
+        i.format.formatID = id;
+        i.format.sampleRate = base.sampleRate * 2;
+        i.format.framesPerPacket = 2048;
+        i.format.channelsPerFrame = channels;
+        return i;
+    };
+    if (objectType == 29)
+        list.push_back(item(AudioFormat::MPEG4AAC_HE_V2, 2));
+    list.push_back(item(AudioFormat::MPEG4AAC_HE, base.channelsPerFrame));
+    FormatListItem core;
+    core.format = base;
+    list.push_back(core);
+    return list;
+}

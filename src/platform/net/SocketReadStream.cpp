@@ -1,0 +1,183 @@
+#include "SocketReadStream.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+SocketReadStream::SocketReadStream(const QString& host, uint16_t port)
+    : host_(host), port_(port), cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+SocketReadStream::~SocketReadStream()
+{
+    close();
+    if (cancelFd_ >= 0)
+        ::close(cancelFd_);
+}
+
+bool SocketReadStream::open()
+{
+    if (fd_ >= 0 || cancelled_)
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const QByteArray host = host_.toUtf8();
+    const QByteArray port = QByteArray::number(port_);
+    const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
+    if (rc != 0 || !found) {
+        error_ = QStringLiteral("no address for %1: %2").arg(host_, QString::fromUtf8(gai_strerror(rc)));
+        return false;
+    }
+    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
+            fd_ = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (fd_ < 0) {
+        error_ = QStringLiteral("cannot connect to %1:%2: %3").arg(host_).arg(port_).arg(QString::fromUtf8(std::strerror(errno)));
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return true;
+}
+
+bool SocketReadStream::waitFor(short events, int timeoutMs)
+{
+    for (;;) {
+        if (cancelled_ || fd_ < 0)
+            return false;
+        pollfd fds[2] = {{fd_, events, 0}, {cancelFd_, POLLIN, 0}};
+        const int n = ::poll(fds, 2, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                error_ = QStringLiteral("timed out");
+            return false;
+        }
+        if (fds[1].revents || cancelled_)
+            return false;
+        return true;
+    }
+}
+
+bool SocketReadStream::writeAll(const QByteArray& bytes)
+{
+    if (fd_ < 0)
+        return false;
+    if (!connected_) {
+        if (!waitFor(POLLOUT, kConnectTimeoutMs)) {
+            if (error_.isEmpty())
+                error_ = QStringLiteral("not connected");
+            return false;
+        }
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+            error_ = QStringLiteral("cannot connect to %1:%2: %3").arg(host_).arg(port_).arg(QString::fromUtf8(std::strerror(soError)));
+            return false;
+        }
+        connected_ = true;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(POLLOUT, kConnectTimeoutMs))
+                return false;
+            continue;
+        }
+        error_ = QString::fromUtf8(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void SocketReadStream::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    setDone();
+}
+
+bool SocketReadStream::hasBytesAvailable()
+{
+    if (fd_ < 0 || cancelled_)
+        return false;
+    int n = 0;
+    return ::ioctl(fd_, FIONREAD, &n) == 0 && n > 0;
+}
+
+int64_t SocketReadStream::read(char* buffer, int64_t maxBytes)
+{
+    if (maxBytes <= 0)
+        return 0;
+    for (;;) {
+        if (fd_ < 0 || cancelled_)
+            return -1;
+        const ssize_t n = ::recv(fd_, buffer, size_t(maxBytes), 0);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            error_ = QString::fromUtf8(std::strerror(errno));
+            return -1;
+        }
+        if (!waitFor(POLLIN, -1))
+            return -1;
+    }
+}
+
+void SocketReadStream::cancel()
+{
+    cancelled_ = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(cancelFd_, &one, sizeof one);
+}
+
+ReadStream::Event SocketReadStream::pendingEvent()
+{
+    if (fd_ < 0 || cancelled_)
+        return Event::ErrorOccurred;
+    int n = 0;
+    if (::ioctl(fd_, FIONREAD, &n) == 0 && n > 0)
+        return Event::HasBytesAvailable;
+    char byte;
+    const ssize_t r = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0)
+        return Event::HasBytesAvailable;
+    if (r == 0)
+        return Event::EndEncountered;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return Event::HasBytesAvailable;  // nothing after all; a reader's pass finds that out
+    error_ = QString::fromUtf8(std::strerror(errno));
+    return Event::ErrorOccurred;
+}

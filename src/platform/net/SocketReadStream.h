@@ -1,0 +1,43 @@
+// SocketReadStream: a TCP connection to a host and port for a worker
+// thread: the request goes out whole on the write side, the reply is read
+// on the read side. Connecting and every wait can be cancelled.
+#pragma once
+
+#include "ReadStream.h"
+
+#include <QByteArray>
+
+#include <atomic>
+
+class SocketReadStream final : public ReadStream {
+public:
+    SocketReadStream(const QString& host, uint16_t port);
+    ~SocketReadStream() override;
+
+    // Starts connecting; false when the host has no address or no socket can be made.
+    bool open() override;
+    // Waits until connected, then writes every byte; false when that fails or is cancelled.
+    bool writeAll(const QByteArray& bytes);
+    void close() override;
+    bool hasBytesAvailable() override;
+    int64_t read(char* buffer, int64_t maxBytes) override;
+    void cancel() override;
+    bool isCancelled() const override { return cancelled_.load(); }
+    QString errorText() const override { return error_; }
+    int eventDescriptor() const override { return fd_; }
+    Event pendingEvent() override;
+
+    static constexpr int kConnectTimeoutMs = 10000;
+
+private:
+    // Waits for the events on the socket; false when cancelled, timed out or failed.
+    bool waitFor(short events, int timeoutMs);
+
+    const QString host_;
+    const uint16_t port_;
+    int fd_ = -1;
+    int cancelFd_ = -1;
+    std::atomic<bool> cancelled_{false};
+    bool connected_ = false;
+    QString error_;
+};

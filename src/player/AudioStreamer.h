@@ -1,0 +1,261 @@
+// AudioStreamer: plays one audio stream at a time for the local player. It
+// connects to the host and port the server named, sends the server's HTTP
+// request, skips the reply header, hands the body to a format reader,
+// collects the packets in 24 buffers of an output queue, primes the queue
+// and plays it. Control operations and queries belong to the main thread;
+// a receiving thread of its own carries each stream from start to clean-up;
+// "ASStatusChangedNotification" (object: the streamer) follows every change
+// of state, on the main thread.
+#pragma once
+
+#include "AudioTypes.h"
+#include "StreamerLock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class AudioFileStream;
+class AudioQueue;
+struct AudioQueueBuffer;
+class ReadStream;
+class StreamReader;
+class StreamRunLoop;
+
+class AudioStreamer : public QObject {
+    Q_OBJECT
+public:
+    enum State {
+        Idle = 0,
+        Starting = 1,
+        WaitingForData = 2,
+        FlushingEOF = 3,
+        WaitingForQueueToStart = 4,
+        Playing = 5,
+        Buffering = 6,
+        Stopping = 7,
+        Stopped = 8,
+        Paused = 9,
+        Primed = 10,
+    };
+    enum StopReason { NoStop = 0, StoppingEOF = 1, StoppingUserAction = 2, StoppingError = 3, StoppingTemporarily = 4 };
+    enum ErrorCode {
+        NoError = 0,
+        NetworkConnectionFailed = 1,
+        FileStreamGetPropertyFailed = 2,
+        FileStreamSeekFailed = 3,
+        FileStreamParseBytesFailed = 4,
+        FileStreamOpenFailed = 5,
+        FileStreamCloseFailed = 6,
+        AudioDataNotFound = 7,
+        AudioQueueCreationFailed = 8,
+        AudioQueueBufferAllocationFailed = 9,
+        AudioQueueEnqueueFailed = 10,
+        AudioQueueAddListenerFailed = 11,
+        AudioQueueRemoveListenerFailed = 12,
+        AudioQueueStartFailed = 13,
+        AudioQueuePauseFailed = 14,
+        AudioQueueBufferMismatch = 15,
+        AudioQueueDisposeFailed = 16,
+        AudioQueueStopFailed = 17,
+        AudioQueueFlushFailed = 18,
+        AudioStreamerFailed = 19,
+        GetAudioTimeFailed = 20,
+        AudioBufferTooSmall = 21,
+        FlacStreamDecodingFailed = 22,
+    };
+
+    static constexpr int kNumAQBufs = 24;
+    static constexpr int kAQMaxPacketDescs = 512;
+    static constexpr uint32_t kAQDefaultBufSize = 2048;
+    static constexpr int kPrimeBuffers = 23;
+    static constexpr long kReadSize = 2048;
+    static constexpr double kRunLoopSlice = 0.25;
+
+    static const QString ASStatusChangedNotification;  // "ASStatusChangedNotification"
+    static const QString BufferedNotification;         // "Buffered"
+    static QString stringForErrorCode(int code);
+
+    explicit AudioStreamer(QObject* parent = nullptr);
+    // Stops the stream and waits for its thread.
+    ~AudioStreamer() override;
+
+    // --- Set before start (main thread) ----------------------------------------------------------
+    void setHost(const QString& host);
+    void setPort(int port);
+    void setRequest(const QString& request);
+    // The "strm" frame: its format letters choose the reader and the file-type hint.
+    void createFileReader(const QByteArray& strmFrame);
+    void setReader(std::unique_ptr<StreamReader> reader);
+    void setFileTypeHint(uint32_t hint);
+    uint32_t fileTypeHint() const;
+
+    // --- Control (main thread) ------------------------------------------------------------------------
+    void start();
+    // Returns once the stream's thread has cleaned up (state idle).
+    void stop();
+    void pause();
+    // Resumes a paused stream, and starts a primed one.
+    void unpause();
+    void killTask();
+    void resetBuffer();
+    // Starts output: a primed (or paused) stream plays, an idle one starts.
+    void playBufferWithTime(uint64_t hostTime);
+    void setVolume(int percent);
+
+    // --- Queries ------------------------------------------------------------------------------------------
+    int state() const;
+    int stopReason() const;
+    int errorCode() const;
+    // The failure that ended the last stream, kept after its clean-up until the next start.
+    int lastFailure() const;
+    bool isIdle() const { return state_.load() == Idle; }
+    bool isPlaying() const { return state_.load() == Playing; }
+    bool isPaused() const { return state_.load() == Paused; }
+    bool isStopped() const { return state_.load() == Stopped; }
+    bool isError() const;
+    bool isWaiting() const;
+    bool isFinishing() const;
+    bool runLoopShouldExit() const;
+    double progress();
+    double calculatedBitRate() const;
+    double duration() const;
+    float currentVolume() const;
+
+    // Figures of the status reports.
+    uint32_t networkBufferSize() const;
+    uint32_t audioBufferSize() const;
+    uint32_t networkBufferFillSize() const;
+    // What is queued and not yet played.
+    uint32_t audioBufferFillSize() const;
+    uint32_t bytesReceived() const;
+
+    // --- For the readers (receiving thread) ----------------------------------------------------------
+    StreamerLock& lock() const { return lock_; }
+    void failWithErrorCode(int code);
+    // Undecoded bytes for the stream parser.
+    void writeToAudioFileStream(const char* data, uint32_t size);
+    // The parser is told the input has ended: what it holds comes out.
+    void endAudioFileStream();
+    // Once before the first frames of a decoding reader; again when the format changes.
+    void setAudioDescription(const StreamDescription& description);
+    void handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
+                            const PacketDescription* packets);
+
+Q_SIGNALS:
+    void stateChanged(int state);
+
+protected:
+    // The input: the server's stream; the file player opens a file instead.
+    virtual bool openReadStream();
+    // Once per pass of the receiving loop (the file player performs seeks here).
+    virtual void checkSeek() {}
+    void setState(int state);
+    void setStopReason(int reason);
+    // The read stream's events (receiving thread).
+    void handleReadFromStream(ReadStream& stream, int event);
+    // Whether the reply header has been skipped (a file has none).
+    void setHeadersParsed(bool parsed) { headersParsed_ = parsed; }
+    void installStream(std::unique_ptr<ReadStream> stream);
+    // On the receiving thread, which cannot stop itself.
+    void setReaderUnchecked(std::unique_ptr<StreamReader> reader);
+    void closeStream();
+    StreamReader* reader() const { return reader_.get(); }
+    AudioFileStream* audioFileStream() const { return audioFileStream_.get(); }
+    AudioQueue* audioQueue() const { return audioQueue_.get(); }
+    // Stops the queue at once and forgets what it held (a seek).
+    bool stopQueueForSeek();
+    double packetDuration() const { return packetDuration_; }
+    int64_t dataOffset() const { return dataOffset_; }
+    int64_t fileLength() const { return fileLength_; }
+    void setFileLength(int64_t length) { fileLength_ = length; }
+    void setSeekTime(double seconds) { seekTime_ = seconds; }
+
+    // Fields the file player uses.
+    int seekByteOffset_ = 0;
+    bool seekWasRequested_ = false;
+    double requestedSeekTime_ = 0;
+
+private:
+    void startInternal();
+    void cleanUp();
+    void joinThread();
+    void wakeWaiters();
+    void handleEndOfStream(ReadStream& stream);
+    void skipReplyHeader(ReadStream& stream);
+    // The running state of the queue changed (from any thread): handled by the receiving thread.
+    void queueRunningChanged();
+    void handleQueueEvents();
+    void finishAtEnd();
+    void createQueue(uint32_t packets, uint32_t bytes);
+    uint32_t fixedPcmBufferSize(const StreamDescription& d) const;
+    void enqueueBuffer();
+    void primeQueue();
+    void handleBufferComplete(AudioQueueBuffer* buffer);
+    void releaseAllBuffers();
+    void disposeQueue();
+    void handlePropertyChange(uint32_t property);
+    void postOnMainThread(const QString& name);
+
+    mutable StreamerLock lock_;
+
+    QString host_;
+    int port_ = 0;
+    QString request_;
+    uint32_t fileTypeHint_ = 0;
+    std::unique_ptr<StreamReader> reader_;
+
+    std::atomic<int> state_{Idle};
+    int stopReason_ = NoStop;
+    int errorCode_ = NoError;
+    int lastFailure_ = NoError;
+    int32_t err_ = 0;
+
+    std::thread internalThread_;
+    std::unique_ptr<StreamRunLoop> runLoop_;
+    std::unique_ptr<ReadStream> stream_;
+    std::unique_ptr<AudioFileStream> audioFileStream_;
+    std::unique_ptr<AudioQueue> audioQueue_;
+    StreamDescription asbd_;
+    bool headersParsed_ = false;
+    bool discontinuous_ = false;
+    bool endOfStream_ = false;  // the input ended while the queue waited to start
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> queueEventPending_{false};
+
+    // The buffers. inuse_, buffersUsed_ and the queued sizes change under the buffer mutex.
+    std::array<AudioQueueBuffer*, kNumAQBufs> audioQueueBuffer_{};
+    std::array<PacketDescription, kAQMaxPacketDescs> packetDescs_{};
+    uint32_t fillBufferIndex_ = 0;
+    std::atomic<uint32_t> packetBufferSize_{0};
+    std::atomic<uint32_t> bytesFilled_{0};
+    uint32_t packetsFilled_ = 0;
+    mutable std::mutex queueBuffersMutex_;
+    std::condition_variable queueBufferReadyCondition_;
+    std::array<bool, kNumAQBufs> inuse_{};
+    std::array<uint32_t, kNumAQBufs> bufferSize_{};
+    int buffersUsed_ = 0;
+    uint32_t bytesQueued_ = 0;  // bytes in the buffers handed to the queue and not yet played
+    std::atomic<uint32_t> bytesReceived_{0};
+    std::atomic<int> pendingFailure_{0};  // reported by the queue's thread, recorded by the receiving thread
+
+    uint32_t bitRate_ = 0;
+    int64_t dataOffset_ = 0;
+    int64_t fileLength_ = 0;
+    uint64_t audioDataByteCount_ = 0;
+    uint64_t processedPacketsCount_ = 0;
+    uint64_t processedPacketsSizeTotal_ = 0;
+    double seekTime_ = 0;
+    double sampleRate_ = 0;
+    double packetDuration_ = 0;
+    double lastProgress_ = 0;
+    float currentVolume_ = -1;
+    bool multitaskingInd_ = true;
+};

@@ -1,0 +1,39 @@
+#include "DefaultReader.h"
+
+#include "AudioFile.h"
+#include "AudioFileUtils.h"
+#include "AudioStreamer.h"
+#include "ReadStream.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+
+void DefaultReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+{
+    int64_t n;
+    {
+        std::lock_guard l(streamer.lock());
+        if (streamer.isFinishing() || !stream.hasBytesAvailable())
+            return;
+        n = stream.read(buffer_, sizeof buffer_);
+        if (n == 0)
+            return;
+        if (n < 0) {
+            streamer.failWithErrorCode(AudioStreamer::AudioDataNotFound);
+            return;
+        }
+    }
+    streamer.writeToAudioFileStream(buffer_, uint32_t(n));
+}
+
+void DefaultReader::endOfStream(ReadStream&, AudioStreamer& streamer) { streamer.endAudioFileStream(); }
+
+int DefaultReader::getSeekOffset(const QString& path, int seconds)
+{
+    const auto file = AudioFile::open(path, AudioFileUtils::hintForFileExtension(QFileInfo(path).suffix()));
+    if (!file)
+        return 0;
+    const int64_t packet = file->packetForFrame(int64_t(file->dataFormat().sampleRate * seconds));
+    return packet < 0 ? 0 : int(uint32_t(file->byteOffsetForPacket(packet)));
+}

@@ -1,0 +1,225 @@
+#include "FlacReader.h"
+
+#include "AudioStreamer.h"
+#include "AudioTypes.h"
+#include "Log.h"
+#include "ReadStream.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+FLAC__StreamDecoderReadStatus read_cb(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+{
+    return static_cast<FlacReader*>(client)->readFromCFStream(buffer, bytes);
+}
+
+FLAC__StreamDecoderWriteStatus interleave_write_cb(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                   const FLAC__int32* const buffer[], void* client)
+{
+    return static_cast<FlacReader*>(client)->write(frame, buffer);
+}
+
+void error_cb(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
+{
+    static_cast<FlacReader*>(client)->error(status);
+}
+
+FLAC__StreamDecoderWriteStatus noop_write_cb(const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
+{
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void metadata_cb(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
+{
+    if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
+        *static_cast<FLAC__StreamMetadata_StreamInfo*>(client) = metadata->data.stream_info;
+}
+
+void seek_error_cb(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+{
+    Log::line(QStringLiteral("Something gone wrong finding flac offset"));
+}
+
+// The decoder stopped in a state it cannot get out of by itself.
+bool stuck(FLAC__StreamDecoderState s)
+{
+    return s == FLAC__STREAM_DECODER_OGG_ERROR || s == FLAC__STREAM_DECODER_SEEK_ERROR || s == FLAC__STREAM_DECODER_ABORTED ||
+           s == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || s == FLAC__STREAM_DECODER_UNINITIALIZED;
+}
+
+}  // namespace
+
+FlacReader::FlacReader() : flac_(FLAC__stream_decoder_new())
+{
+    if (!flac_ || FLAC__stream_decoder_init_stream(flac_, read_cb, nullptr, nullptr, nullptr, nullptr, interleave_write_cb,
+                                                   nullptr, error_cb, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        Log::line(QStringLiteral("Couldn't start flac stream"));
+}
+
+FlacReader::~FlacReader()
+{
+    finishDecoder();
+    st_ = nullptr;
+}
+
+void FlacReader::finishDecoder()
+{
+    if (!flac_)
+        return;
+    FLAC__stream_decoder_finish(flac_);
+    FLAC__stream_decoder_delete(flac_);
+    flac_ = nullptr;
+}
+
+void FlacReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+{
+    readStream_ = &stream;
+    st_ = &streamer;
+    {
+        std::lock_guard l(streamer.lock());
+        if (streamer.isFinishing() || !stream.hasBytesAvailable())
+            return;
+    }
+    decode(false);
+}
+
+void FlacReader::endOfStream(ReadStream& stream, AudioStreamer& streamer)
+{
+    readStream_ = &stream;
+    st_ = &streamer;
+    // The frames still held in the decoder's buffer come out; its reads now meet the end.
+    draining_ = true;
+    decode(true);
+}
+
+void FlacReader::decode(bool drain)
+{
+    frameRead_ = false;
+    while (flac_ && (drain || !frameRead_)) {
+        const FLAC__bool ok = FLAC__stream_decoder_process_single(flac_);
+        const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(flac_);
+        if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
+            finishDecoder();
+            frameRead_ = true;
+            if (!drain && readStream_) {
+                char discard[2048];
+                std::lock_guard l(st_->lock());
+                readStream_->read(discard, sizeof discard);
+            }
+            return;
+        }
+        if (!ok || stuck(state)) {
+            // No progress can come of another pass: end this one, and the stream with it.
+            if (!draining_ && !st_->isFinishing() && !(readStream_ && readStream_->isCancelled())) {
+                Log::line(QStringLiteral("FLAC decoder stopped: %1").arg(QString::fromLatin1(FLAC__StreamDecoderStateString[state])));
+                st_->failWithErrorCode(AudioStreamer::AudioDataNotFound);
+            }
+            finishDecoder();
+            return;
+        }
+    }
+}
+
+FLAC__StreamDecoderReadStatus FlacReader::readFromCFStream(FLAC__byte buffer[], size_t* bytes)
+{
+    frameRead_ = true;
+    if (*bytes == 0 || !readStream_)
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    const int64_t n = readStream_->read(reinterpret_cast<char*>(buffer), int64_t(*bytes));
+    if (n < 0) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    *bytes = size_t(n);
+    return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const FLAC__int32* const buffer[])
+{
+    if (!st_)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    const unsigned blocksize = frame->header.blocksize;
+    const unsigned channels = frame->header.channels;
+    const unsigned bits = frame->header.bits_per_sample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        // Nothing is handed on in a size the description cannot say.
+        Log::line(QStringLiteral("FLAC stream of %1-bit samples: not played").arg(bits));
+        st_->failWithErrorCode(AudioStreamer::AudioDataNotFound);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    if (st_->isFinishing())
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    const unsigned bytesPerSample = bits / 8;
+    if (!started_) {
+        StreamDescription d;
+        d.sampleRate = frame->header.sample_rate;
+        d.formatID = AudioFormat::LinearPCM;
+        d.formatFlags = AudioFormat::FlagIsSignedInteger | AudioFormat::FlagIsPacked;
+        d.bytesPerPacket = channels * bytesPerSample;
+        d.framesPerPacket = 1;
+        d.bytesPerFrame = d.bytesPerPacket;
+        d.channelsPerFrame = channels;
+        d.bitsPerChannel = bits;
+        st_->setAudioDescription(d);
+        started_ = true;
+    }
+    block_.resize(size_t(blocksize) * channels * bytesPerSample);
+    char* out = block_.data();
+    for (unsigned i = 0; i < blocksize; ++i) {
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            const uint32_t v = uint32_t(buffer[ch][i]);
+            for (unsigned b = 0; b < bytesPerSample; ++b)
+                *out++ = char(v >> (8 * b));
+        }
+    }
+    st_->handleAudioPackets(block_.data(), uint32_t(block_.size()), blocksize, nullptr);
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void FlacReader::error(FLAC__StreamDecoderErrorStatus status)
+{
+    const QString text = QString::fromLatin1(FLAC__StreamDecoderErrorStatusString[status]);
+    if (draining_ || !st_) {
+        // What follows the last frame (a tag, a cut) ends nothing that already played.
+        Log::line(QStringLiteral("FLAC at the end of the stream: %1").arg(text));
+        return;
+    }
+    Log::line(QStringLiteral("FLAC decoding error: %1").arg(text));
+    st_->failWithErrorCode(AudioStreamer::AudioDataNotFound);
+}
+
+void FlacReader::resetStream()
+{
+    if (flac_)
+        FLAC__stream_decoder_flush(flac_);
+}
+
+int FlacReader::getSeekOffset(const QString& path, int seconds)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return 0;
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    FLAC__StreamMetadata_StreamInfo info{};
+    if (!decoder || FLAC__stream_decoder_init_FILE(decoder, file, noop_write_cb, metadata_cb, seek_error_cb, &info) !=
+                        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        Log::line(QStringLiteral("Couldn't start flac stream"));
+        if (decoder)
+            FLAC__stream_decoder_delete(decoder);  // closes the file when it was taken
+        else
+            std::fclose(file);
+        return 0;
+    }
+    FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+    FLAC__stream_decoder_seek_absolute(decoder, FLAC__uint64(uint32_t(uint32_t(seconds) * info.sample_rate)));
+    FLAC__uint64 position = 0;
+    if (!FLAC__stream_decoder_get_decode_position(decoder, &position))
+        position = 0;
+    FLAC__stream_decoder_finish(decoder);  // closes the file
+    FLAC__stream_decoder_delete(decoder);
+    return int(uint32_t(position));
+}

@@ -1,0 +1,41 @@
+// FlacReader: decodes a FLAC stream itself with libFLAC's stream decoder and
+// hands the streamer interleaved little-endian PCM, after its description.
+#pragma once
+
+#include "StreamReader.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <vector>
+
+class FlacReader final : public StreamReader {
+public:
+    FlacReader();
+    ~FlacReader() override;
+    FlacReader(const FlacReader&) = delete;
+    FlacReader& operator=(const FlacReader&) = delete;
+
+    void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) override;
+    bool needsFileReader() const override { return false; }
+    int getSeekOffset(const QString& path, int seconds) override;
+    void resetStream() override;
+    void endOfStream(ReadStream& stream, AudioStreamer& streamer) override;
+
+    // The decoder's callbacks.
+    FLAC__StreamDecoderReadStatus readFromCFStream(FLAC__byte buffer[], size_t* bytes);
+    FLAC__StreamDecoderWriteStatus write(const FLAC__Frame* frame, const FLAC__int32* const buffer[]);
+    void error(FLAC__StreamDecoderErrorStatus status);
+
+private:
+    // Decodes until the decoder asks for input once (or, draining, to the end).
+    void decode(bool drain);
+    void finishDecoder();
+
+    FLAC__StreamDecoder* flac_ = nullptr;
+    bool frameRead_ = false;
+    bool started_ = false;
+    bool draining_ = false;
+    ReadStream* readStream_ = nullptr;
+    AudioStreamer* st_ = nullptr;
+    std::vector<char> block_;
+};
