@@ -171,12 +171,13 @@ void AudioStreamer::setStopReason(int reason)
 
 void AudioStreamer::postOnMainThread(const QString& name)
 {
+    const int changedTo = state_.load();
     QMetaObject::invokeMethod(
         this,
-        [this, name] {
+        [this, name, changedTo] {
             NotificationCenter::defaultCenter().post(name, this);
             if (name == ASStatusChangedNotification)
-                Q_EMIT stateChanged(state_.load());
+                Q_EMIT stateChanged(changedTo);
         },
         Qt::QueuedConnection);
 }

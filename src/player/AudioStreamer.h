@@ -150,6 +150,7 @@ public:
                             const PacketDescription* packets);
 
 Q_SIGNALS:
+    // With each notification: the state the change led to (it may have moved on since).
     void stateChanged(int state);
 
 protected:

@@ -135,8 +135,13 @@ public:
 
     OSStatus parseBytes(const char* data, uint32_t size, bool discontinuity) override
     {
-        if (discontinuity && !init())
-            return AudioStatus::Invalid;
+        // Only bytes from a new read position (after a seek) start the parser afresh.
+        if (discontinuity && sought_) {
+            sought_ = false;
+            if (!init())
+                return AudioStatus::Invalid;
+            tagChecked_ = true;
+        }
         if (!parser_)
             return AudioStatus::Invalid;
         if (!skipTag(data, size))
@@ -167,6 +172,7 @@ public:
         *byteOffset = int64_t(double(packet) * average);
         if (estimated)
             *estimated = true;
+        sought_ = true;
         return AudioStatus::NoErr;
     }
 
@@ -234,16 +240,33 @@ private:
         } while (size > 0);
     }
 
+    // The AAC parser leaves rate and channels to the decoder: the frame's own header tells them.
+    static bool adtsHeader(const uint8_t* p, int size, int* rate, int* channels)
+    {
+        static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+        if (size < 7 || p[0] != 0xFF || (p[1] & 0xF6) != 0xF0)
+            return false;
+        const int index = (p[2] >> 2) & 0x0F;
+        *channels = ((p[2] & 0x01) << 2) | (p[3] >> 6);
+        if (index >= 13 || *channels == 0)
+            return false;
+        *rate = rates[index];
+        return true;
+    }
+
     void frame(const uint8_t* data, int size, int64_t at)
     {
-        if (context_->sample_rate <= 0 || context_->ch_layout.nb_channels <= 0 || uint32_t(size) > packetSizeUpperBound_)
+        int rate = context_->sample_rate;
+        int channels = context_->ch_layout.nb_channels;
+        if (codec_ == AV_CODEC_ID_AAC && !adtsHeader(data, size, &rate, &channels))
+            return;
+        if (rate <= 0 || channels <= 0 || uint32_t(size) > packetSizeUpperBound_)
             return;
         unparsed_ = 0;
         if (!ready_) {
             const bool mp3 = codec_ == AV_CODEC_ID_MP3;
             const uint32_t frames = context_->frame_size > 0 ? uint32_t(context_->frame_size) : (mp3 ? 1152 : 1024);
-            format_ = compressed(mp3 ? AudioFormat::MPEGLayer3 : AudioFormat::MPEG4AAC, context_->sample_rate,
-                                 context_->ch_layout.nb_channels, frames);
+            format_ = compressed(mp3 ? AudioFormat::MPEGLayer3 : AudioFormat::MPEG4AAC, rate, channels, frames);
             dataOffset_ = std::max<int64_t>(0, at);
             announceFormat();
         }
@@ -268,6 +291,7 @@ private:
     }
 
     const AVCodecID codec_;
+    bool sought_ = false;
     AVCodecParserContext* parser_ = nullptr;
     AVCodecContext* context_ = nullptr;
     int64_t position_ = 0;
@@ -298,8 +322,9 @@ public:
     {
         if (failed_)
             return AudioStatus::Invalid;
-        if (discontinuity && context_) {
+        if (discontinuity && sought_ && context_) {
             // A new read position: the bytes that follow start at the packet last sought.
+            sought_ = false;
             data_.clear();
             base_ = seekTarget_;
             readPos_ = base_;
@@ -328,6 +353,7 @@ public:
                 return AudioStatus::Param;
             seekTarget_ = e->pos;
             seekPacket_ = int(std::min<int64_t>(packet, sampleCount_ - 1));
+            sought_ = true;
             *byteOffset = e->pos - dataOffset_;
             if (estimated)
                 *estimated = false;
@@ -335,6 +361,7 @@ public:
         }
         const int64_t bytes = format_.bytesPerPacket > 0 ? packet * format_.bytesPerPacket : 0;
         seekTarget_ = dataOffset_ + bytes;
+        sought_ = true;
         *byteOffset = bytes;
         if (estimated)
             *estimated = format_.bytesPerPacket == 0;
@@ -635,6 +662,7 @@ private:
     int nextSample_ = 0;
     int64_t seekTarget_ = 0;
     int seekPacket_ = 0;
+    bool sought_ = false;
 };
 
 const char* demuxerFor(uint32_t hint)

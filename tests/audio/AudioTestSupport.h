@@ -1,0 +1,49 @@
+// Shared pieces of the audio tests: a capture output that takes PCM as fast
+// as it comes, installed for every queue a test makes, and the whole-file
+// decoding that streamed audio is compared with.
+#pragma once
+
+#include "AudioDecoder.h"
+#include "AudioFileStream.h"
+#include "AudioOutput.h"
+#include "PacedOutput.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every output made while it lives writes to its file, as fast as fed.
+class CaptureAll {
+public:
+    CaptureAll()
+    {
+        path_ = dir_.filePath(QStringLiteral("capture-%1.pcm").arg(++count()));
+        const QString path = path_;
+        AudioOutputs::setFactory([path] { return std::make_unique<CaptureOutput>(path, PacedOutput::Pace::AsFed); });
+    }
+    ~CaptureAll() { AudioOutputs::setFactory({}); }
+    QString path() const { return path_; }
+    QByteArray bytes() const;
+
+private:
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// The packets a parser gives for the bytes, fed in pieces of the given size (0: whole).
+struct ParsedStream {
+    StreamDescription format;
+    QByteArray cookie;
+    QList<QByteArray> packets;
+    OSStatus status = 0;
+    QList<uint32_t> properties;  // in the order announced
+};
+ParsedStream parse(const QByteArray& bytes, uint32_t hint, int pieceSize);
+// The PCM the decoder library gives for the packets of the file read whole.
+QByteArray decodeWhole(const QByteArray& file, uint32_t hint);

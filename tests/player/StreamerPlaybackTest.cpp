@@ -1,0 +1,76 @@
+// The streaming engine end to end over loopback: every format reaches the
+// output byte for byte (lossless ones as the signal itself, lossy ones as
+// their decoder gives the whole file), however the server cuts its writes.
+#include "StreamerTestSupport.h"
+
+#include "PcmChecks.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    TestMedia::Spec media;
+    char format;
+    const char* pcmLetters;
+    uint32_t hint;  // lossy kinds: the parser's hint for the reference decoding; 0: the signal itself
+    bool raw;       // the body is the signal's bytes (PCM)
+};
+
+const Case cases[] = {
+    {"flac 16-bit stereo", {"flac", 3.0}, 'f', "????", 0, false},
+    {"flac 24-bit mono 48 kHz", {"flac", 2.0, 48000, 1, 24}, 'f', "????", 0, false},
+    {"flac 8-bit", {"flac", 1.0, 22050, 2, 8}, 'f', "????", 0, false},
+    {"pcm 16-bit little-endian", {"raw", 2.0}, 'p', "1321", 0, true},
+    {"pcm 24-bit mono 22050 Hz", {"raw", 1.0, 22050, 1, 24}, 'p', "2111", 0, true},
+    {"mp3", {"mp3", 3.0}, 'm', "????", AudioFileType::MP3, false},
+    {"aac in adts", {"aac-adts", 3.0}, 'a', "2???", AudioFileType::ADTS, false},
+    {"aac in mp4", {"aac-m4a", 3.0}, 'a', "3???", AudioFileType::M4A, false},
+    {"apple lossless", {"alac-m4a", 2.0}, 'l', "????", 0, false},
+};
+
+QByteArray expected(const Case& c)
+{
+    if (c.hint)
+        return decodeWhole(TestMedia::bytes(c.media), c.hint);
+    return TestMedia::signal(c.media);
+}
+
+}  // namespace
+
+TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture;
+        const QByteArray body = c.raw ? TestMedia::signal(c.media) : TestMedia::bytes(c.media);
+        ASSERT_FALSE(body.isEmpty());
+        source_.serve(body);
+        // Cut mid-header, mid-body, and a byte before the end.
+        source_.splitAt({17, int(source_.reply().header.size()) + 1001, int(source_.reply().header.size() + body.size()) - 1});
+        states_.clear();
+        point(c.format, c.pcmLetters);
+        ASSERT_TRUE(playToEnd());
+        const QByteArray want = expected(c);
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_EQ(capture.bytes().size(), want.size());
+        EXPECT_TRUE(capture.bytes() == want);
+        EXPECT_EQ(streamer_.lastFailure(), 0);
+    }
+}
+
+TEST_F(StreamerTest, OggVorbisIsWhatTheIntegerDecoderGivesForTheWholeFile)
+{
+    const TestMedia::Spec spec{"ogg", 3.0};
+    const QByteArray file = TestMedia::bytes(spec);
+    source_.serve(file, "audio/x-ogg");
+    source_.splitAt({300, 5000, 5001});
+    point('o');
+    ASSERT_TRUE(playToEnd());
+
+    QByteArray reference = decodeOggWhole(file);
+    ASSERT_FALSE(reference.isEmpty());
+    EXPECT_EQ(capture_.bytes().size(), reference.size());
+    EXPECT_TRUE(capture_.bytes() == reference);
+    // And it is the tone it was made from: linked as the application is, the decoder is the integer one.
+    EXPECT_GT(toneShare(capture_.bytes(), 2, 44100, 440.0), 0.9);
+}
