@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-// Every output made while it lives writes to its file, as fast as fed.
+// Every output made while it lives writes to its file, as fast as fed (or at real-time pace).
 class CaptureAll {
 public:
-    CaptureAll()
+    explicit CaptureAll(PacedOutput::Pace pace = PacedOutput::Pace::AsFed)
     {
         path_ = dir_.filePath(QStringLiteral("capture-%1.pcm").arg(++count()));
         const QString path = path_;
-        AudioOutputs::setFactory([path] { return std::make_unique<CaptureOutput>(path, PacedOutput::Pace::AsFed); });
+        AudioOutputs::setFactory([path, pace] { return std::make_unique<CaptureOutput>(path, pace); });
     }
     ~CaptureAll() { AudioOutputs::setFactory({}); }
     QString path() const { return path_; }

@@ -45,8 +45,9 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
         const QByteArray body = c.raw ? TestMedia::signal(c.media) : TestMedia::bytes(c.media);
         ASSERT_FALSE(body.isEmpty());
         source_.serve(body);
-        // Cut mid-header, mid-body, and a byte before the end.
-        source_.splitAt({17, int(source_.reply().header.size()) + 1001, int(source_.reply().header.size() + body.size()) - 1});
+        // Cut mid-header, a byte into the body, mid-body, and a byte before the end.
+        const int header = int(source_.reply().header.size());
+        source_.splitAt({17, header + 1, header + 1001, header + int(body.size()) - 1});
         states_.clear();
         point(c.format, c.pcmLetters);
         ASSERT_TRUE(playToEnd());

@@ -11,7 +11,9 @@
 #include "SlimProtoFrames.h"
 #include "TestMedia.h"
 
+#include <QHostAddress>
 #include <QMutex>
+#include <QTcpServer>
 #include <QStringList>
 #include <QTest>
 

@@ -1,0 +1,271 @@
+// The streaming engine's control under load and faults: stopping never
+// waits on a full ring of buffers or a stalled read, a short stream plays
+// whole, "unpause" starts a primed stream, failures are kept for the client.
+#include "StreamerTestSupport.h"
+
+#include "PcmChecks.h"
+#include "ReaderChoice.h"
+#include "StreamReader.h"
+
+#include <ogg/ogg.h>
+
+namespace {
+
+// Played at the pace of a sound card, so that buffers stay queued.
+class PacedStreamerTest : public StreamerTest {
+protected:
+    CaptureAll paced_{PacedOutput::Pace::RealTime};
+    bool allBuffersQueued()
+    {
+        return QTest::qWaitFor([&] {
+            source_.releaseHeld();
+            return streamer_.audioBufferFillSize() >= 23 * streamer_.networkBufferSize();
+        }, 10000);
+    }
+};
+
+// The Ogg file with the first page's identification header changed, its checksum made good again.
+QByteArray withChannelCount(const QByteArray& file, uint8_t channels)
+{
+    QByteArray out = file;
+    ogg_sync_state oy;
+    ogg_sync_init(&oy);
+    char* b = ogg_sync_buffer(&oy, long(out.size()));
+    std::memcpy(b, out.constData(), size_t(out.size()));
+    ogg_sync_wrote(&oy, long(out.size()));
+    ogg_page page;
+    if (ogg_sync_pageout(&oy, &page) == 1 && page.body_len > 11) {
+        page.body[11] = channels;  // after type, "vorbis" and the version
+        ogg_page_checksum_set(&page);
+        out.replace(0, page.header_len, QByteArray(reinterpret_cast<const char*>(page.header), page.header_len));
+        out.replace(page.header_len, page.body_len, QByteArray(reinterpret_cast<const char*>(page.body), page.body_len));
+    }
+    ogg_sync_clear(&oy);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePrimed)
+{
+    autoplay_ = false;
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(reach(AudioStreamer::Primed));
+    ASSERT_TRUE(allBuffersQueued());
+    EXPECT_EQ(buffered_, 1);
+    streamer_.stop();
+    EXPECT_TRUE(streamer_.isIdle());
+    EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+    EXPECT_EQ(streamer_.errorCode(), 0);
+}
+
+TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePaused)
+{
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        streamer_.pause();
+        return streamer_.isPaused();
+    }, 10000));
+    ASSERT_TRUE(allBuffersQueued());
+    streamer_.stop();
+    EXPECT_TRUE(streamer_.isIdle());
+}
+
+TEST_F(StreamerTest, StopReturnsWhileAReaderWaitsForAStalledServer)
+{
+    for (const char* kind : {"flac", "ogg", "mp3"}) {
+        SCOPED_TRACE(kind);
+        const QByteArray file = TestMedia::bytes({kind, 5.0});
+        source_.serve(file);
+        source_.stallAt(int(source_.reply().header.size()) + int(file.size() / 3));
+        autoplay_ = false;
+        point(*kind == 'f' ? 'f' : *kind == 'o' ? 'o' : 'm');
+        streamer_.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source_.holdingConnections() == 1; }, 10000));
+        streamer_.stop();
+        EXPECT_TRUE(streamer_.isIdle());
+        source_.dropConnections();
+    }
+}
+
+TEST_F(StreamerTest, AStreamShorterThanThePrimePlaysWhole)
+{
+    // Well under the 23 buffers the prime takes.
+    const TestMedia::Spec spec{"flac", 0.5};
+    source_.serve(TestMedia::bytes(spec));
+    point('f');
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(buffered_, 1);
+    EXPECT_EQ(streamer_.lastFailure(), 0);
+}
+
+TEST_F(StreamerTest, UnpauseStartsAPrimedStream)
+{
+    autoplay_ = false;
+    const TestMedia::Spec spec{"flac", 0.5};
+    source_.serve(TestMedia::bytes(spec));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(reach(AudioStreamer::Primed));
+    streamer_.unpause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying() && streamer_.isIdle(); }, 10000));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+}
+
+TEST_F(StreamerTest, ChainedOggStreamsAreBothDecoded)
+{
+    for (const char* kind : {"ogg-chained", "ogg-chained-new-format"}) {
+        SCOPED_TRACE(kind);
+        CaptureAll capture;
+        const QByteArray file = TestMedia::bytes({kind, 1.5});
+        source_.serve(file, "audio/x-ogg");
+        states_.clear();
+        point('o');
+        ASSERT_TRUE(playToEnd());
+        const QByteArray both = decodeOggWhole(file);
+        EXPECT_GT(both.size(), decodeOggWhole(TestMedia::bytes({"ogg", 1.5})).size());
+        EXPECT_TRUE(capture.bytes() == both);
+    }
+}
+
+TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
+{
+    const QByteArray garbage(200000, '\x33');
+    const QByteArray ogg = TestMedia::bytes({"ogg", 1.0});
+    const struct {
+        const char* name;
+        char format;
+        QByteArray body;
+        int status;
+        int failure;
+    } cases[] = {
+        {"an error page", 'f', "<html>Not found</html>", 404, AudioStreamer::AudioDataNotFound},
+        {"flac garbage", 'f', garbage, 200, AudioStreamer::AudioDataNotFound},
+        {"flac of 12-bit samples", 'f', TestMedia::bytes({"flac", 1.0, 44100, 2, 12}), 200, AudioStreamer::AudioDataNotFound},
+        {"ogg garbage", 'o', garbage, 200, AudioStreamer::AudioDataNotFound},
+        {"ogg with a damaged header", 'o', ogg.left(200) + QByteArray(300, '\0') + ogg.mid(500), 200,
+         AudioStreamer::AudioDataNotFound},
+        {"vorbis of 200 channels", 'o', withChannelCount(ogg, 200), 200, AudioStreamer::AudioDataNotFound},
+        {"mp3 garbage", 'm', QByteArray(3 << 20, '\x5a'), 200, AudioStreamer::FileStreamParseBytesFailed},
+        {"an empty body", 'm', QByteArray(), 200, AudioStreamer::AudioDataNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture;
+        source_.setReply({AudioSourceDouble::replyHeader("audio/x-flac", c.status), c.body, {}});
+        states_.clear();
+        point(c.format);
+        streamer_.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 20000));
+        EXPECT_EQ(streamer_.lastFailure(), c.failure);
+        EXPECT_TRUE(capture.bytes().isEmpty());
+    }
+}
+
+TEST_F(StreamerTest, AnUnreachableStreamServerIsAFailure)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    point('f', "????", port);
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 15000));
+    EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::NetworkConnectionFailed);
+    EXPECT_TRUE(logged(QStringLiteral("127.0.0.1:%1").arg(port)));
+}
+
+TEST_F(StreamerTest, TruncatedAndDroppedStreamsEndWithoutHanging)
+{
+    for (const char* kind : {"flac", "ogg", "mp3", "aac-adts", "aac-m4a"}) {
+        SCOPED_TRACE(kind);
+        const QByteArray file = TestMedia::bytes({kind, 3.0});
+        const char format = *kind == 'f' ? 'f' : *kind == 'o' ? 'o' : *kind == 'm' ? 'm' : 'a';
+        const char* pcm = QByteArray(kind) == "aac-adts" ? "2???" : "????";
+        // Cut in mid-frame, then a connection dropped in mid-track.
+        for (const bool drop : {false, true}) {
+            source_.serve(drop ? file : file.left(file.size() * 2 / 3 + 7));
+            if (drop)
+                source_.dropAt(int(source_.reply().header.size()) + int(file.size() / 2));
+            states_.clear();
+            point(format, pcm);
+            streamer_.start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle) && streamer_.isIdle(); }, 20000));
+        }
+    }
+}
+
+TEST_F(StreamerTest, TheMetadataRequestIsTurnedOff)
+{
+    const struct {
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        {"GET /stream.mp3 HTTP/1.0\r\nIcy-MetaData:1\r\n\r\n", "GET /stream.mp3 HTTP/1.0\r\nIcy-MetaData: 0\r\n\r\n"},
+        {"GET /stream.mp3 HTTP/1.0\r\nicy-metadata: 1\r\n\r\n", "GET /stream.mp3 HTTP/1.0\r\nIcy-MetaData: 0\r\n\r\n"},
+        {"GET /stream.mp3 HTTP/1.0\r\n\r\n", "GET /stream.mp3 HTTP/1.0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        source_.clearRecords();
+        source_.serve(TestMedia::bytes({"mp3", 0.5}), "audio/mpeg");
+        point('m');
+        streamer_.setRequest(QString::fromLatin1(c.in));
+        states_.clear();
+        ASSERT_TRUE(playToEnd());
+        ASSERT_EQ(source_.requests().size(), 1);
+        EXPECT_EQ(source_.requests().first(), c.out);
+    }
+}
+
+TEST(ReaderChoice, FollowsTheFormatLetters)
+{
+    const struct {
+        QByteArray letters;  // format, sample size, rate, channels, endianness
+        uint32_t hint;
+    } cases[] = {
+        {"a1???", AudioFileType::ADTS}, {"a2???", AudioFileType::ADTS}, {"a3???", AudioFileType::M4A},
+        {"l????", AudioFileType::M4A},  {"m????", AudioFileType::MP3},  {"x????", AudioFileType::MP3},
+        {"f????", 0},                   {"o????", 0},                   {"p1321", 0},
+    };
+    for (const auto& c : cases) {
+        const ReaderChoice choice = ReaderChoice::forStrmFrame(QByteArray("strms1") + c.letters);
+        EXPECT_TRUE(choice.reader) << c.letters.constData();
+        EXPECT_EQ(choice.fileTypeHint, c.hint) << c.letters.constData();
+    }
+    EXPECT_FALSE(ReaderChoice::forFileExtension(QStringLiteral("MP3")).reader);  // exact letters only
+}
+
+TEST(PcmSettings, FollowTheProtocolsTables)
+{
+    const struct {
+        const char* letters;
+        int size, rate, channels;
+        bool bigEndian;
+    } cases[] = {
+        {"0001", 8, 11025, 2, false},  {"1111", 16, 22050, 1, false}, {"2221", 24, 32000, 2, false},
+        {"3341", 32, 44100, 2, false}, {"1420", 16, 48000, 2, true},  {"1520", 16, 8000, 2, true},
+        {"1620", 16, 12000, 2, true},  {"1720", 16, 16000, 2, true},  {"1820", 16, 24000, 2, true},
+        {"1920", 16, 96000, 2, true},  {"7A?x", 16, 44100, 2, true},
+    };
+    for (const auto& c : cases) {
+        const PcmSettings s = PcmSettings::fromLetters(c.letters[0], c.letters[1], c.letters[2], c.letters[3]);
+        EXPECT_EQ(s.sampleSize, c.size) << c.letters;
+        EXPECT_EQ(s.sampleRate, c.rate) << c.letters;
+        EXPECT_EQ(s.channels, c.channels) << c.letters;
+        EXPECT_EQ(s.bigEndian, c.bigEndian) << c.letters;
+    }
+}
+
+TEST(AudioStreamerTexts, EveryCodeHasItsText)
+{
+    EXPECT_EQ(AudioStreamer::stringForErrorCode(14), AudioStreamer::stringForErrorCode(16));
+    EXPECT_EQ(AudioStreamer::stringForErrorCode(19), QStringLiteral("Audio playback failed"));
+    EXPECT_EQ(AudioStreamer::stringForErrorCode(23), QStringLiteral("Audio playback failed"));
+    EXPECT_EQ(AudioStreamer::stringForErrorCode(7), QStringLiteral("No audio data found."));
+}
