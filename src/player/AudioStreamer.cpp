@@ -171,11 +171,17 @@ void AudioStreamer::setStopReason(int reason)
 
 void AudioStreamer::postOnMainThread(const QString& name)
 {
+    // The state a change led to travels with its notification: by the time it arrives
+    // the stream may have moved on, and each change is reported once.
     const int changedTo = state_.load();
+    const int reason = stopReason_;
     QMetaObject::invokeMethod(
         this,
-        [this, name, changedTo] {
-            NotificationCenter::defaultCenter().post(name, this);
+        [this, name, changedTo, reason] {
+            Dict info;
+            info.insert(QStringLiteral("state"), changedTo);
+            info.insert(QStringLiteral("stopReason"), reason);
+            NotificationCenter::defaultCenter().post(name, this, info);
             if (name == ASStatusChangedNotification)
                 Q_EMIT stateChanged(changedTo);
         },
@@ -276,6 +282,8 @@ void AudioStreamer::start()
     pendingFailure_ = 0;
     endOfStream_ = false;
     lastFailure_ = NoError;
+    // Kept after a stream's end, so the reports that follow it still tell what it brought.
+    bytesReceived_ = 0;
     setState(Starting);
     Log::line(QStringLiteral("Starting internal thread... : %1").arg(state_.load()));
     internalThread_ = std::thread([this] { startInternal(); });
@@ -439,7 +447,6 @@ void AudioStreamer::cleanUp()
     fillBufferIndex_ = 0;
     seekByteOffset_ = 0;
     packetBufferSize_ = 0;
-    bytesReceived_ = 0;
     lastProgress_ = 0;
     endOfStream_ = false;
     headersParsed_ = false;

@@ -4,8 +4,9 @@
 // collects the packets in 24 buffers of an output queue, primes the queue
 // and plays it. Control operations and queries belong to the main thread;
 // a receiving thread of its own carries each stream from start to clean-up;
-// "ASStatusChangedNotification" (object: the streamer) follows every change
-// of state, on the main thread.
+// "ASStatusChangedNotification" (object: the streamer; user information
+// "state" and "stopReason" as the change left them) follows every change of
+// state, on the main thread.
 #pragma once
 
 #include "AudioTypes.h"

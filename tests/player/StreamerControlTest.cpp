@@ -54,11 +54,13 @@ TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePrimed)
     streamer_.start();
     ASSERT_TRUE(reach(AudioStreamer::Primed));
     ASSERT_TRUE(allBuffersQueued());
-    EXPECT_EQ(buffered_, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buffered_ == 1; }, 5000));
     streamer_.stop();
     EXPECT_TRUE(streamer_.isIdle());
     EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
     EXPECT_EQ(streamer_.errorCode(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buffered_, 1);  // primed once
 }
 
 TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePaused)

@@ -1,0 +1,308 @@
+// The SlimProto client against the double's SlimProto server and audio
+// source over loopback: its HELO, the STAT that answers every frame and
+// every change of its streamer, the stream commands, the status tick on the
+// manual clock, malformed frames, and its connection's life.
+#include "AudioSourceDouble.h"
+#include "AudioStreamer.h"
+#include "AudioTestSupport.h"
+#include "DeviceInfo.h"
+#include "Log.h"
+#include "MacAddress.h"
+#include "NetworkUtilities.h"
+#include "NotificationRecorder.h"
+#include "PacketUtilities.h"
+#include "Scheduler.h"
+#include "SlimProtoDouble.h"
+#include "SqueezeController.h"
+#include "TestMedia.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using SlimProtoFrames::Strm;
+
+namespace {
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock_ = &Scheduler::useManualClock();
+        Log::setSink([this](const QString& line) { logs_.append(line); });
+        ASSERT_TRUE(slim_.listen());
+        ASSERT_TRUE(source_.listen());
+        client_.setServerPort(slim_.port());
+    }
+    void TearDown() override
+    {
+        client_.disconnect();
+        Log::setSink({});
+        Scheduler::useSystemClock();
+    }
+
+    bool start(bool lossless = true)
+    {
+        client_.initSingleton(QStringLiteral("127.0.0.1"), lossless);
+        return QTest::qWaitFor([&] { return slim_.helos().size() == 1; }, 5000);
+    }
+    QList<QByteArray> events() const { return slim_.events(); }
+    // The STAT events after the mark, once the predicate holds for them.
+    bool eventsReach(const std::function<bool(const QList<QByteArray>&)>& holds, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] {
+            source_.releaseHeld();
+            return holds(slim_.events());
+        }, ms);
+    }
+    bool sawInOrder(const QList<QByteArray>& wanted) const
+    {
+        const QList<QByteArray> seen = slim_.events();
+        qsizetype at = 0;
+        for (const QByteArray& e : seen)
+            if (at < wanted.size() && e == wanted[at])
+                ++at;
+        return at == wanted.size();
+    }
+    Strm startFrame(char format = 'f', char autostart = '1')
+    {
+        Strm s = Strm::start(source_.port(), SlimProtoFrames::streamRequest(QStringLiteral("02:00:00:00:00:01")), format, autostart);
+        s.serverIp = 0x7f000001;
+        return s;
+    }
+    std::optional<SlimProtoFrames::Stat> lastStat(const QByteArray& event) const
+    {
+        const QList<SlimProtoFrames::Stat> stats = slim_.stats();
+        for (qsizetype i = stats.size() - 1; i >= 0; --i)
+            if (stats[i].event == event)
+                return stats[i];
+        return std::nullopt;
+    }
+
+    ManualClock* clock_ = nullptr;
+    SlimProtoDouble slim_;
+    AudioSourceDouble source_;
+    CaptureAll capture_;
+    SqueezeController client_;
+    QStringList logs_;
+};
+
+}  // namespace
+
+TEST_F(ClientTest, HeloNamesThisMachineAndItsCapabilities)
+{
+    const struct {
+        bool lossless;
+        DeviceInfo::Idiom idiom;
+        int size;
+        const char* capabilities;
+    } cases[] = {
+        {true, DeviceInfo::Idiom::Phone, 83, "alc,aac,ogg,flc,mp3,pcm,Model=ZorvoiPod"},
+        {false, DeviceInfo::Idiom::Phone, 71, "aac,ogg,mp3,Model=ZorvoiPod"},
+        {true, DeviceInfo::Idiom::Tablet, 83, "alc,aac,ogg,flc,mp3,pcm,Model=ZorvoiPad"},
+    };
+    for (const auto& c : cases) {
+        DeviceInfo::setIdiom(c.idiom);
+        const QByteArray packet = SlimProtoPackets::helo(NetworkUtilities::getMacAddressForAdaptor(),
+                                                         NetworkUtilities::getUUIDforDevice(), c.lossless,
+                                                         c.idiom == DeviceInfo::Idiom::Tablet);
+        EXPECT_EQ(packet.size(), c.size);
+        EXPECT_EQ(PacketUtilities::unpackN4(packet, 4), uint32_t(c.size - 8));
+        const auto helo = SlimProtoFrames::parseHelo(packet.mid(8));
+        ASSERT_TRUE(helo);
+        EXPECT_EQ(helo->deviceId, 12);
+        EXPECT_EQ(helo->capabilities, QString::fromLatin1(c.capabilities));
+        EXPECT_EQ(helo->wlanChannels, 0x1FFF);
+    }
+    DeviceInfo::setIdiom(DeviceInfo::Idiom::Phone);
+    // A MAC text too short leaves no byte unset.
+    EXPECT_EQ(SlimProtoPackets::helo(QByteArray("\x02\x00", 2), {}, true, false).mid(10, 22), QByteArray("\x02", 1) + QByteArray(21, '\0'));
+
+    ASSERT_TRUE(start());
+    // The server lists it under the address the application takes as its own.
+    EXPECT_EQ(slim_.helos().first().mac, NetworkUtilities::getMacAddressAsStringForAdaptor());
+    EXPECT_TRUE(client_.connected());
+}
+
+TEST_F(ClientTest, EveryFrameIsAnsweredByItsOwnStat)
+{
+    NotificationRecorder connected(SqueezeController::PLAYERCONNECTED);
+    ASSERT_TRUE(start());
+    slim_.sendStrm(Strm::of('t', 1000));
+    slim_.send(SlimProtoFrames::audg(SlimProtoFrames::audgForVolume(40)));
+    slim_.sendStrm(Strm::of('t', 7));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.size() >= 5; }));
+    EXPECT_EQ(events(), (QList<QByteArray>{"STMt", "strm", "audg", "STMt", "strm"}));
+    const QList<SlimProtoFrames::Stat> stats = slim_.stats();
+    EXPECT_EQ(stats[0].serverTimestamp, 1000u);
+    EXPECT_EQ(stats[1].serverTimestamp, 0u);
+    EXPECT_EQ(stats[3].serverTimestamp, 7u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connected.seen.size(), 1);  // the first "strm" only
+}
+
+TEST_F(ClientTest, JiffiesCountFromTheStart)
+{
+    ASSERT_TRUE(start());
+    clock_->advance(5.0);
+    slim_.sendStrm(Strm::of('t'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("strm"); }));
+    EXPECT_NEAR(double(slim_.stats().first().jiffies), 5000.0, 1.0);
+}
+
+TEST_F(ClientTest, AStartPlaysTheStreamAndReportsEachStep)
+{
+    const TestMedia::Spec spec{"flac", 1.5};
+    source_.serve(TestMedia::bytes(spec));
+    ASSERT_TRUE(start());
+    slim_.sendStrm(startFrame('f', '1'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+    EXPECT_EQ(events().mid(0, 5), (QList<QByteArray>{"STMc", "STMf", "STMh", "STMt", "strm"}));
+    EXPECT_TRUE(sawInOrder({"STMl", "STMe", "STMs", "STMd"}));
+    EXPECT_FALSE(events().contains("STMn"));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    // What was queued has played: the fullness reported is back to nothing.
+    EXPECT_EQ(lastStat("STMd")->bufferFullness, 0u);
+    EXPECT_GT(lastStat("STMd")->bytesReceived, 0u);
+    EXPECT_EQ(source_.requests().first(), SlimProtoFrames::streamRequest(QStringLiteral("02:00:00:00:00:01")));
+    // Once played out, the next tick says so, once.
+    clock_->advance(1.0);
+    clock_->advance(1.0);
+    slim_.sendStrm(Strm::of('t'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.last() == "strm" && e.count("strm") == 2; }));
+    EXPECT_EQ(events().count("STMu"), 1);
+    EXPECT_EQ(events().count("STMd"), 1);
+}
+
+TEST_F(ClientTest, WithoutAutostartOutputWaitsForUnpause)
+{
+    for (const quint32 interval : {0u, 500u}) {
+        SCOPED_TRACE(interval);
+        CaptureAll capture;
+        slim_.clearRecords();
+        const TestMedia::Spec spec{"flac", 0.5};
+        source_.serve(TestMedia::bytes(spec));
+        if (!client_.connected()) {
+            ASSERT_TRUE(start());
+        }
+        slim_.sendStrm(startFrame('f', '0'));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMl"); }));
+        EXPECT_EQ(events().mid(0, 4), (QList<QByteArray>{"STMc", "STMf", "STMh", "strm"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client_.streamer()->state() == AudioStreamer::Primed; }, 5000));
+        EXPECT_TRUE(capture.bytes().isEmpty());
+        slim_.sendStrm(Strm::of('u', interval));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_TRUE(sawInOrder({"STMr", "strm", "STMs", "STMd"}));
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(spec));
+    }
+}
+
+TEST_F(ClientTest, PauseStopAndFlushAreAnswered)
+{
+    source_.serve(TestMedia::bytes({"flac", 30.0}));
+    ASSERT_TRUE(start());
+    CaptureAll paced(PacedOutput::Pace::RealTime);
+    slim_.sendStrm(startFrame('f', '1'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMs"); }));
+    slim_.sendStrm(Strm::of('p'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMp"); }));
+    EXPECT_TRUE(client_.streamer()->isPaused());
+    clock_->advance(1.0);  // the tick of a paused stream
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.count("STMp") == 2; }));
+    slim_.clearRecords();
+    slim_.sendStrm(Strm::of('q'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+    EXPECT_EQ(events().mid(0, 2), (QList<QByteArray>{"STMf", "strm"}));
+    slim_.clearRecords();
+    slim_.sendStrm(Strm::of('f'));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.size() >= 3; }));
+    EXPECT_EQ(events(), (QList<QByteArray>{"STMf", "STMp", "strm"}));
+}
+
+TEST_F(ClientTest, MalformedFramesAreLoggedAndIgnored)
+{
+    ASSERT_TRUE(start());
+    const QByteArray hugeRequest = SlimProtoFrames::strm(startFrame()).mid(2) + QByteArray(5000, 'x');
+    QByteArray huge;
+    huge.append(char(hugeRequest.size() >> 8)).append(char(hugeRequest.size() & 0xFF)).append(hugeRequest);
+    const QList<QByteArray> frames = {
+        QByteArray("\x00\x02st", 4),                    // shorter than an opcode
+        SlimProtoFrames::frame("strm", "s1f"),          // a start without its fields
+        SlimProtoFrames::frame("strm", QByteArray()),   // no command letter
+        SlimProtoFrames::frame("strm", "t0m??????"),    // a status without its time stamp
+        huge,                                           // a request over 4 KiB
+    };
+    for (const QByteArray& f : frames)
+        slim_.send(f);
+    slim_.sendFrame("zzzz", "what");  // unknown: answered, not acted on
+    slim_.sendStrm(Strm::of('r'));    // a command letter it does not know
+    slim_.sendStrm(Strm::of('t', 42));
+    ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.count("strm") >= 2; }));
+    EXPECT_EQ(events(), (QList<QByteArray>{"zzzz", "strm", "STMt", "strm"}));
+    EXPECT_TRUE(logs_.contains("Confused"));
+    EXPECT_EQ(logs_.filter("ignored").size(), 5);
+    EXPECT_TRUE(client_.connected());
+}
+
+TEST_F(ClientTest, AStreamThatCannotBePlayedIsReportedAsAFailure)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    ASSERT_TRUE(start());
+    const struct {
+        const char* name;
+        std::function<void(Strm&)> change;
+        QByteArray body;
+    } cases[] = {
+        {"port 0", [](Strm& s) { s.serverPort = 0; }, {}},
+        {"nobody listening", [closedPort](Strm& s) { s.serverPort = closedPort; }, {}},
+        {"garbage", [](Strm&) {}, QByteArray(100000, '\x21')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slim_.clearRecords();
+        source_.serve(c.body);
+        Strm s = startFrame('f', '1');
+        c.change(s);
+        slim_.sendStrm(s);
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMn"); }));
+        EXPECT_FALSE(events().contains("STMs"));
+    }
+    EXPECT_FALSE(logs_.filter("refused").isEmpty());
+}
+
+TEST_F(ClientTest, DisconnectionsAndRestarts)
+{
+    NotificationRecorder gone(SqueezeController::PLAYERDISCONNECTED);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.connected(); }, 5000));
+    client_.disconnect();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.seen.isEmpty());
+    EXPECT_FALSE(client_.connected());
+
+    // A restart closes the connection it had before making the next.
+    client_.initSingleton(QStringLiteral("127.0.0.1"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slim_.helos().size() == 2; }, 5000));
+    client_.initSingleton(QStringLiteral("127.0.0.1"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slim_.helos().size() == 3 && slim_.openConnections() == 1; }, 5000));
+
+    slim_.dropConnections();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.seen.size() == 1; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gone.seen.size(), 1);
+    EXPECT_FALSE(client_.connected());
+    EXPECT_EQ(client_.streamer(), nullptr);
+
+    // A server that is not there: the connection never made is reported as well.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    client_.setServerPort(closed.serverPort());
+    closed.close();
+    client_.initSingleton(QStringLiteral("127.0.0.1"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.seen.size() == 2; }, 5000));
+}
