@@ -55,6 +55,10 @@ inline constexpr QLatin1String bitrateLimitWiFi{"bitrateLimitWiFi"};
 inline constexpr QLatin1String cachePlaylists{"cachePlaylists"};
 inline constexpr QLatin1String playmode{"playmode"};
 inline constexpr QLatin1String artistCacheHash{"ArtistCacheHash"};
+
+// The online service's SlimProto hosts, for the address codes 1 and 2 of the second player client.
+inline constexpr QLatin1String slimProtoServiceHost{"SlimProtoServiceHost"};
+inline constexpr QLatin1String slimProtoServiceTestHost{"SlimProtoServiceTestHost"};
 }
 
 namespace AppStateDefault {
@@ -69,4 +73,6 @@ inline constexpr QLatin1String MAC{"00:00:00:00:00:00"};
 inline constexpr QLatin1String deviceIdentifierSalt{"silver harbour lanterns"};
 inline constexpr int bitrateLimitCell = 128;
 inline constexpr int bitrateLimitWiFi = 0;
+inline constexpr QLatin1String slimProtoServiceHost{"www.mysqueezebox.com"};
+inline constexpr QLatin1String slimProtoServiceTestHost{"www.test.mysqueezebox.com"};
 }
