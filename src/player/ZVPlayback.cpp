@@ -81,7 +81,8 @@ void ZVPlayback::playFileInLoop(const QString& file)
 Dict ZVPlayback::playbackStatusCallback(const QString& event, const Value& timestamp)
 {
     const Dict decoded = decoder_.status();
-    Dict status = decoded.isNull() ? Dict() : decoded.deepCopy();
+    // Without figures of the decoder, the client's defaults make the report whole.
+    Dict status = decoded.isNull() ? client_.defaultStatusCallback(event, timestamp) : decoded.deepCopy();
     status.insert(QStringLiteral("opcode"), QStringLiteral("STAT"));
     status.insert(QStringLiteral("event"), event);
     if (!timestamp.isNull())
