@@ -1,7 +1,7 @@
 // Fuzzing entry of the second SlimProto client's frame reader and decoders:
 // the first byte chooses how the rest is cut into reads (0: all at once),
 // the rest is what the server sent.
-#include "Log.h"
+#include "FuzzInput.h"
 #include "ZVSlimProtoCodec.h"
 #include "ZVSlimProtoFrameReader.h"
 
@@ -10,14 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        Log::setSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    FuzzInput::quietLog();
     if (size == 0)
         return 0;
-    const qint64 slice = data[0] == 0 ? qint64(size) : qint64(data[0]);
+    const auto slice = qint64(FuzzInput::sliceSize(data, size));
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     ZVSlimProtoFrameReader frames;
     uint64_t touched = 0;

@@ -1,6 +1,6 @@
 // Fuzzing entry of the stream parser: the first byte chooses how the rest is
 // cut into reads (0: all at once), the rest is what the server sent.
-#include "Log.h"
+#include "FuzzInput.h"
 #include "StreamParser.h"
 #include "DictionaryZorvo.h"
 
@@ -32,14 +32,10 @@ struct Sink final : StreamParser::Sink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        Log::setSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    FuzzInput::quietLog();
     if (size == 0)
         return 0;
-    const size_t slice = data[0] == 0 ? size : size_t(data[0]);
+    const size_t slice = FuzzInput::sliceSize(data, size);
     StreamParser parser;
     Sink sink;
     sink.parser = &parser;
