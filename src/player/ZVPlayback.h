@@ -25,7 +25,7 @@ public:
     static constexpr double kLocalTimeout = 0.4;
     static constexpr int kVolumeSteps = 100;
 
-    // Subscribes to the client and becomes its status callback; the parts are not owned.
+    // Subscribes to the client and becomes its status callback; the parts are not owned and outlive it.
     ZVPlayback(ZVSlimProto& client, ZVSPDecode& decoder, ZVSPStreamClass& streams, QObject* parent = nullptr);
     ~ZVPlayback() override;
 
