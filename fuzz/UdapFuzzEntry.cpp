@@ -1,7 +1,7 @@
 // Fuzzing entry of UDAP packets: every datagram that may reach the agent's
 // socket, read as the agent reads it.
 #include "DictionaryZorvo.h"
-#include "Log.h"
+#include "FuzzInput.h"
 #include "UdapPacket.h"
 
 #include <cstddef>
@@ -9,11 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        Log::setSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    FuzzInput::quietLog();
     const QByteArray packet(reinterpret_cast<const char*>(data), qsizetype(size));
     const Dict d = UdapPacket::parse(packet);
     // What the agent reads of an answer.
