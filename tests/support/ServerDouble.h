@@ -11,6 +11,7 @@
 #include "HttpDouble.h"
 #include "JsonRpcDouble.h"
 #include "LibraryDouble.h"
+#include "MenuDouble.h"
 #include "PlayerDouble.h"
 #include "SlimProtoDouble.h"
 #include "PlayingPlayerDouble.h"
@@ -35,6 +36,7 @@ public:
     LibraryDouble& library() { return library_; }
     PlayingPlayerDouble& playing() { return playing_; }
     DiscoveryDouble& discovery() { return discovery_; }
+    MenuDouble& menus() { return menus_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -49,4 +51,5 @@ private:
     AudioSourceDouble audio_;
     LibraryDouble library_;
     DiscoveryDouble discovery_;
+    MenuDouble menus_;
 };
