@@ -185,3 +185,21 @@ std::optional<QByteArray> AppDelegate::applicationDataFromFile(const QString& fi
         return std::nullopt;
     return data;
 }
+
+Dict AppDelegate::replacementImages()
+{
+    static const Dict table{
+        {QStringLiteral("spotify/search.png"), QStringLiteral("spotify_search.png")},
+        {QStringLiteral("spotify/whatsnew.png"), QStringLiteral("spotify_whatsnew.png")},
+        {QStringLiteral("spotify/starred.png"), QStringLiteral("spotify_starred.png")},
+        {QStringLiteral("spotify/account.png"), QStringLiteral("spotify_account.png")},
+        {QStringLiteral("spotify/toptracks.png"), QStringLiteral("spotify_toplist.png")},
+        {QStringLiteral("spotify/toplist.png"), QStringLiteral("spotify_toplist.png")},
+        {QStringLiteral("spotify/playlist.png"), QStringLiteral("spotify_playlist.png")},
+        {QStringLiteral("spotify/playlist-collab.png"), QStringLiteral("spotify_playlist-collab.png")},
+        {QStringLiteral("spotify/artist.png"), QStringLiteral("spotify_artist.png")},
+        {QStringLiteral("spotify/album-white.png"), QStringLiteral("spotify_album.png")},
+        {QStringLiteral("spotify/inbox.png"), QStringLiteral("spotify_inbox.png")},
+    };
+    return table;
+}

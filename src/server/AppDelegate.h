@@ -72,6 +72,10 @@ public:
     // The file's contents; none when it cannot be read.
     virtual std::optional<QByteArray> applicationDataFromFile(const QString& fileName) const;
 
+    // Endings of server image addresses mapped to the names of the
+    // application's own images that stand in for them.
+    static Dict replacementImages();
+
 protected:
     // Called after the string table changed (the Now Playing screen re-reads its texts).
     virtual void stringsChanged() {}
