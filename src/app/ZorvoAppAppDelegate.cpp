@@ -37,16 +37,6 @@ constexpr int kSpinnerTag = -4710;
 constexpr int kSpinnerLabelTag = 2;
 const QString kNowPlayingClass = QStringLiteral("NowPlayingViewController");
 
-// Remote services' icon paths and the application images that stand in for them.
-const std::pair<const char*, const char*> kReplacementImages[] = {
-    {"spotify/search.png", "spotify_search.png"},       {"spotify/whatsnew.png", "spotify_whatsnew.png"},
-    {"spotify/starred.png", "spotify_starred.png"},     {"spotify/account.png", "spotify_account.png"},
-    {"spotify/toptracks.png", "spotify_toplist.png"},   {"spotify/toplist.png", "spotify_toplist.png"},
-    {"spotify/playlist.png", "spotify_playlist.png"},   {"spotify/playlist-collab.png", "spotify_playlist-collab.png"},
-    {"spotify/artist.png", "spotify_artist.png"},       {"spotify/album-white.png", "spotify_album.png"},
-    {"spotify/inbox.png", "spotify_inbox.png"},
-};
-
 QImage resourceImage(const QString& name)
 {
     const QString base = QStringLiteral(":/images/") + name.section(u'.', 0, 0);
@@ -94,10 +84,10 @@ const QHash<QString, QImage>& ZorvoAppAppDelegate::replacementImages()
 {
     static const QHash<QString, QImage> table = [] {
         QHash<QString, QImage> images;
-        for (const auto& [path, name] : kReplacementImages) {
-            const QImage image = resourceImage(QString::fromLatin1(name));
+        for (const auto& [path, name] : AppDelegate::replacementImages().entries()) {
+            const QImage image = resourceImage(name.toString());
             if (!image.isNull())
-                images.insert(QString::fromLatin1(path), image);
+                images.insert(path, image);
         }
         return images;
     }();
