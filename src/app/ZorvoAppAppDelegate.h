@@ -79,7 +79,7 @@ public:
     MainMenuTabs* mainMenuTabs() const { return tabs_.get(); }
 
     // Now Playing: made by class name on first use ("NowPlayingViewController").
-    ViewController* NPviewController() const { return nowPlaying_.data(); }
+    ViewController* NPviewController() const override { return nowPlaying_.data(); }
     ViewController* getNowPlaying() override;
     void rcWakeMe() override;
     void rcSleepMe() override;
@@ -89,7 +89,7 @@ public:
     void showNowPlaying(QObject* sender);
 
     // The shared loading overlay (tag -4710), its label (tag 2) showing "LOADING".
-    View* spinner();
+    View* spinner() override;
     // The server-password dialog to fill, or none when it cannot be shown now.
     ZVPasswordQuest* showPasswordQuest();
 

@@ -23,6 +23,10 @@ public:
     // After a remote-control command: stay awake (play, skip) or let the application sleep (pause, stop).
     virtual void rcWakeMe() {}
     virtual void rcSleepMe() {}
+    // NPviewController: the Now Playing screen once made; none before.
+    virtual ViewController* NPviewController() const { return nullptr; }
+    // The shared loading overlay (tag -4710) that list screens show while they load; none without one.
+    virtual View* spinner() { return nullptr; }
 
     // Class-level, for the life of the process.
     static bool didFinishLaunchingInPortrait();

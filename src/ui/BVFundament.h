@@ -81,10 +81,13 @@ public:
     void setViewMovedDown(View* view, bool state, qreal height);
     qreal getKeyboardHeight(View* view) const;
 
+protected:
+    // The edited field resigns and is forgotten.
+    void endCurrentEdit();
+
 private:
     // A time input inside this screen's table, else none.
     TextField* timeInputInTable(const Notification& notification);
-    void endCurrentEdit();
     void removeKeyboardObservers();
 
     QPointer<TextField> currentEdit_;

@@ -18,6 +18,7 @@ class ViewController;
 struct ScreenArguments {
     QString title;
     QString itemTitle;
+    QString itemType;       // "track", "album", ... for context menus
     Value command;          // a menu command {"cmd", "params"}, or a command text ("classCMD")
     Dict windowFields = Dict::null();
     Dict criterion = Dict::null();

@@ -1,0 +1,376 @@
+// BVBase: play mode, the special row's play, artwork taps and holds,
+// switching to Now Playing, going back, and context menus.
+#include "BVBase.h"
+
+#include "AppDelegate.h"
+#include "AppScreenDelegate.h"
+#include "BVTableView.h"
+#include "Color.h"
+#include "NavigationController.h"
+#include "NowPlayingSeams.h"
+#include "PartyModeQueries.h"
+#include "Scheduler.h"
+#include "ScreenClasses.h"
+#include "TableViewControllerZorvo.h"
+#include "ZVPlayer.h"
+#include "ZVServer.h"
+
+namespace {
+constexpr int32_t kTrackNumberSort = 64;
+constexpr int32_t kUnsortedSort = 2097152;
+const QString kContextMenuClass = QStringLiteral("BVContextMenu");
+
+struct LevelKey {
+    const char* key;
+    const char* token;
+    const char* text;
+    const char* type;
+};
+// The first key a criterion holds decides the menu's title and the item's type.
+const LevelKey kLevels[] = {
+    {"track_id", "SONG_INFO", "Song Info", "track"},
+    {"album_id", "ALBUM_INFO", "Album Info", "album"},
+    {"artist_id", "ARTIST_INFO", "Artist Info", "artist"},
+    {"genre_id", "GENRE_INFO", "Genre Info", "genre"},
+    {"year", "YEAR_INFO", "Year Info", "year"},
+    {"playlist_id", "PLAYLIST_INFO", "Playlist Info", "playlist"},
+};
+
+const LevelKey* levelOf(const Dict& criterion)
+{
+    if (criterion.isNull())
+        return nullptr;
+    for (const LevelKey& level : kLevels) {
+        if (!criterion.value(QString::fromLatin1(level.key)).isNull())
+            return &level;
+    }
+    return nullptr;
+}
+
+// "key:value" split at its first colon (a value may hold colons); none without one.
+std::optional<Dict> elementCriterion(const QString& element)
+{
+    const qsizetype colon = element.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    return Dict{{element.left(colon), element.mid(colon + 1)}};
+}
+}
+
+// --- Play mode -------------------------------------------------------------------------------------
+
+QString BVBase::playMode() const { return playModeButton_ ? playModeButton_->mode().toString() : QString(); }
+
+QString BVBase::nextPlayMode(const QString& mode, bool blockPlay)
+{
+    if (blockPlay)
+        return mode == kAdd ? kInsert : kAdd;
+    if (mode == kLoad)
+        return kAdd;
+    return mode == kAdd ? kInsert : kLoad;
+}
+
+void BVBase::togglePlayMode(QObject*)
+{
+    if (!playModeButton_)
+        return;
+    const QString next = nextPlayMode(playMode(), PartyModeQueries::blockPlay());
+    playModeButton_->setMode(next);
+    AppDelegate::shared().addAppState(next, playmodeKey());
+}
+
+void BVBase::switchOnPlay(bool playing)
+{
+    if ((playing || playMode() == kLoad) && AppDelegate::shared().boolAppStateForKey(QStringLiteral("autoNowPlaying")))
+        showNowPlaying(this);
+}
+
+void BVBase::specialItemActionForIndexPath(const IndexPath&)
+{
+    ZVPlayer* player = ZVPlayer::currentPlayer();
+    if (!player)
+        return;
+    const QString mode = playMode();
+    if ((sortOrder_ == kTrackNumberSort || sortOrder_ == kUnsortedSort) && mode == kLoad && player->playothertracks()) {
+        List load{QStringLiteral("playlistcontrol"), QStringLiteral("cmd:") + mode};
+        if (!criterion_.isNull()) {
+            for (const auto& [key, value] : criterion_.entries())
+                load.append(key + u':' + value.toString());
+        }
+        player->playlistMultipleCMDs(List{List{QStringLiteral("playlist"), QStringLiteral("shuffle"), 1}, load});
+        switchOnPlay(true);
+        return;
+    }
+    player->playlistControl(mode, criterion_);
+    switchOnPlay();
+}
+
+QString BVBase::specialItemTrackText(bool plays) const
+{
+    const AppDelegate& app = AppDelegate::shared();
+    if (!plays)
+        return app.globalDictString(QStringLiteral("JIVE_ADD_ALL"), QStringLiteral("Add All"));
+    ZVPlayer* player = ZVPlayer::currentPlayer();
+    if (player && player->playothertracks())
+        return app.globalDictString(QStringLiteral("PLAYING_RANDOMLY_FROM_DBL"), QStringLiteral("Play shuffled"));
+    return app.globalDictString(QStringLiteral("JIVE_PLAY_ALL"), QStringLiteral("Play all"));
+}
+
+// --- Artwork taps and holds --------------------------------------------------------------------------
+
+TableViewCell* BVBase::rowCell(Control* control, IndexPath* path)
+{
+    TableViewCell* cell = TableViewControllerZorvo::cellForSubview(control);
+    if (!cell)
+        return nullptr;
+    *path = tableView()->indexPathForCell(cell);
+    return path->isValid() ? cell : nullptr;
+}
+
+void BVBase::setContentOpaque(TableViewCell* cell, bool opaque)
+{
+    View* content = cell->contentView();
+    const QColor fill = opaque ? bvBackgroundColor() : Color::clear();
+    for (View* v : content->subviews()) {
+        v->setOpaque(opaque);
+        v->setBackgroundColor(fill);
+    }
+    content->setOpaque(opaque);
+    content->setBackgroundColor(fill);
+}
+
+void BVBase::artworkPlay(Control* control)
+{
+    IndexPath path;
+    TableViewCell* cell = rowCell(control, &path);
+    if (!cell)
+        return;
+    if (PartyModeQueries::blockPlay()) {
+        tableViewDidSelectRowAtIndexPath(tableView(), path);
+        return;
+    }
+    const QString element = getAlbumElementForIndexPath(path);
+    if (element.isEmpty())
+        return;
+    setContentOpaque(cell, false);
+    QPointer<TableViewCell> held(cell);
+    Scheduler::instance().after(this, QStringLiteral("deselectCell"), kDeselectDelay, [this, held] {
+        if (held)
+            deselectCell(held);
+    });
+    tableView()->selectRowAtIndexPath(path, true, TableView::ScrollPosition::None);
+    if (ZVPlayer* player = ZVPlayer::currentPlayer())
+        player->playlistControl(kLoad, element);
+    switchOnPlay(true);
+}
+
+void BVBase::directPlay(Control* control)
+{
+    IndexPath path;
+    TableViewCell* cell = rowCell(control, &path);
+    if (!cell)
+        return;
+    setContentOpaque(cell, false);
+    QPointer<TableViewCell> held(cell);
+    Scheduler::instance().after(this, QStringLiteral("deselectCell"), kDeselectDelay, [this, held] {
+        if (held)
+            deselectCell(held);
+    });
+    tableView()->selectRowAtIndexPath(path, true, TableView::ScrollPosition::None);
+    directPlayWithIndexPath(path);
+}
+
+void BVBase::directPlayWithIndexPath(const IndexPath& indexPath)
+{
+    if (listSection(indexPath.section()) < 0)
+        specialItemContextMenu(indexPath);
+    else
+        contextMenu(indexPath);
+}
+
+void BVBase::deselectCell(TableViewCell* cell)
+{
+    if (!cell)
+        return;
+    const IndexPath path = tableView()->indexPathForCell(cell);
+    if (path.isValid())
+        tableView()->deselectRowAtIndexPath(path, true);
+    QPointer<TableViewCell> held(cell);
+    Scheduler::instance().after(this, QStringLiteral("cleanupDeselectCell"), kCleanupDeselectDelay, [this, held] {
+        if (held)
+            cleanupDeselectCell(held);
+    });
+}
+
+void BVBase::cleanupDeselectCell(TableViewCell* cell)
+{
+    if (cell)
+        setContentOpaque(cell, true);
+}
+
+// --- Now Playing and going back ----------------------------------------------------------------------
+
+void BVBase::showNowPlaying(QObject*)
+{
+    ViewController* nowPlaying = AppScreenDelegate::shared().getNowPlaying();
+    NavigationController* nav = navigation();
+    if (!nowPlaying || !nav)
+        return;
+    if (isInPlayerManagementPage()) {
+        if (auto* screen = dynamic_cast<NowPlayingScreen*>(nowPlaying))
+            screen->goToPage(QStringLiteral("Now Playing"));
+        return;
+    }
+    auto* screen = dynamic_cast<NowPlayingScreen*>(nowPlaying);
+    if (screen ? screen->isVisible4NavigationController(nav) : nav->topViewController() == nowPlaying)
+        return;
+    const QList<ViewController*> stack = nav->viewControllers();
+    const qsizetype at = stack.indexOf(nowPlaying);
+    nowPlaying->setHidesBottomBarWhenPushed(true);
+    if (at < 0) {
+        nav->pushViewController(nowPlaying, true);
+        return;
+    }
+    // Back to it, never a second copy: first the screens below it and this one, then the way back.
+    QList<ViewController*> shortened = stack.mid(0, std::max<qsizetype>(at, 1));
+    if (!shortened.contains(this))
+        shortened.append(this);
+    nav->setViewControllers(shortened, false);
+    Scheduler::instance().nextPass(this, [this] { pop2NowPlaying(); });
+}
+
+void BVBase::pop2NowPlaying()
+{
+    NavigationController* nav = navigation();
+    ViewController* nowPlaying = AppScreenDelegate::shared().getNowPlaying();
+    if (!nav || !nowPlaying)
+        return;
+    QList<ViewController*> stack = nav->viewControllers();
+    const qsizetype at = stack.indexOf(this);
+    if (stack.isEmpty() || at < 0)
+        return;
+    if (!stack.contains(nowPlaying)) {
+        stack.insert(at, nowPlaying);
+        nav->setViewControllers(stack, false);
+    }
+    QPointer<NavigationController> held(nav);
+    Scheduler::instance().nextPass(nav, [held] {
+        if (held)
+            held->popViewControllerAnimated(true);
+    });
+}
+
+void BVBase::backOut()
+{
+    NavigationController* nav = navigation();
+    const QList<ViewController*> stack = nav ? nav->viewControllers() : QList<ViewController*>();
+    const qsizetype at = stack.indexOf(this);
+    if (stack.size() > 1 && at > 0) {
+        ViewController* beneath = stack.at(at - 1);
+        if (beneath == AppScreenDelegate::shared().NPviewController())
+            showNowPlaying(this);
+        else
+            nav->popToViewController(beneath, true);
+        return;
+    }
+    if ((at == 0 || stack.size() <= 1) && isModal_)
+        dismissMe();
+}
+
+void BVBase::dismissMe()
+{
+    // The presentation this screen's stack is part of.
+    NavigationController* nav = navigation();
+    (nav ? static_cast<ViewController*>(nav) : this)->dismissModalViewControllerAnimated(true);
+}
+
+// --- Context menus -----------------------------------------------------------------------------------
+
+QString BVBase::levelTitle(const Dict& criterion) const
+{
+    const LevelKey* level = levelOf(criterion.isNull() ? criterion_ : criterion);
+    if (!level)
+        return QString();
+    return AppDelegate::shared().globalDictString(QString::fromLatin1(level->token), QString::fromLatin1(level->text));
+}
+
+QString BVBase::itemType(const Dict& criterion) const
+{
+    const LevelKey* level = levelOf(criterion.isNull() ? criterion_ : criterion);
+    if (!level)
+        return QString();
+    if (QLatin1String(level->key) == QLatin1String("playlist_id")) {
+        ZVServer* server = ZVServer::currentServer();
+        if (!server || !server->canContextMenu())
+            return QString();
+    }
+    return QString::fromLatin1(level->type);
+}
+
+void BVBase::contextMenu(const IndexPath& indexPath)
+{
+    if (!ZVPlayer::currentPlayer())
+        return;
+    const std::optional<Dict> criterion = elementCriterion(getElementForIndexPath(indexPath));
+    if (!criterion)
+        return;
+    createContextMenu(*criterion, itemType(*criterion), itemName4IndexPath(indexPath), indexPath);
+}
+
+void BVBase::specialItemContextMenu(const IndexPath& indexPath)
+{
+    if (!ZVPlayer::currentPlayer())
+        return;
+    createContextMenu(criterion_, itemType(criterion_), title(), indexPath);
+}
+
+void BVBase::createContextMenu(const Dict& criterion, const IndexPath& indexPath)
+{
+    createContextMenu(criterion, QString(), QString(), indexPath);
+}
+
+void BVBase::createContextMenu(const Dict& criterion, const QString& type, const QString& itemName, const IndexPath& indexPath)
+{
+    ScreenArguments arguments;
+    arguments.title = levelTitle(criterion);
+    arguments.itemTitle = itemName;
+    arguments.itemType = type;
+    arguments.criterion = criterion;
+    QString initialiser;
+    if (type.isEmpty()) {
+        initialiser = QStringLiteral("initGeneratedMenuWithTitle:andItemTitle:andItem:");
+    } else {
+        ZVServer* server = ZVServer::currentServer();
+        initialiser = server && server->canContextMenu() ? QStringLiteral("initMenuWithTitle:andItemType:andItem:")
+                                                         : QStringLiteral("initLegacyMenuWithTitle:andItemTitle:andItem:");
+    }
+    showContextMenu(ScreenClasses::make(kContextMenuClass, initialiser, arguments), indexPath);
+}
+
+void BVBase::createTrackInfoMenu(const IndexPath& indexPath)
+{
+    if (!ZVPlayer::currentPlayer())
+        return;
+    const std::optional<Dict> element = elementCriterion(getElementForIndexPath(indexPath));
+    if (!element)
+        return;
+    Dict params = element->deepCopy();
+    params.insert(QStringLiteral("menu"), QStringLiteral("nowhere"));
+    ScreenArguments arguments;
+    arguments.title = AppDelegate::shared().globalDictString(QStringLiteral("SONG_INFO"), QStringLiteral("Song Info"));
+    arguments.command = Dict{{QStringLiteral("cmd"), List{QStringLiteral("trackinfo"), QStringLiteral("items")}}, {QStringLiteral("params"), params}};
+    showContextMenu(ScreenClasses::make(kContextMenuClass, QStringLiteral("initWithTitle:andItemTitle:andCommand:andWindowFields:"), arguments),
+                    indexPath);
+}
+
+void BVBase::showContextMenu(ViewController* menu, const IndexPath&)
+{
+    NavigationController* nav = navigation();
+    if (!menu)
+        return;
+    if (!nav) {
+        delete menu;
+        return;
+    }
+    nav->pushViewController(menu, true);  // the stack keeps a screen without owner
+}
