@@ -213,7 +213,6 @@ TEST_F(CoverTest, WipingRemovesOurCoverFilesOnlyAndTheFolderMovedAside)
     EXPECT_EQ(QDir(Paths::temporary()).entryList({"artcache*"}, QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(covers().loaders().size(), 3);
     EXPECT_EQ(covers().memoryCache().arrivalCount(), 0);
-    EXPECT_FALSE(covers().hasSortedCopy());
 
     // Fetched again, into a new folder.
     covers().getArtworkWithID(Value(1));

@@ -1,6 +1,6 @@
 // The cover service's answers and queue: placeholders at once, newest
 // requests first, deep requests moved to the front, what is never queued,
-// the id-sorted copy, and covers of tracks found through their albums.
+// and covers of tracks found through their albums.
 #include "CoverTestSupport.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST_F(CoverTest, NothingIsQueuedForAlbumsWithoutArtworkOrUnknown)
     master_ = List{album(Value(1), Value()), album(Value(2), Value("art2"))};
     covers().getArtworkWithID(Value(1));
     covers().getArtworkWithID(Value(3));
-    covers().getArtworkWithID(Value("2"));  // the linear search compares kind as well
+    covers().getArtworkWithID(Value("2"));  // a search one by one compares kind as well
     EXPECT_EQ(covers().queue().size(), 0);
     covers().getArtworkWithID(Value(2));
     EXPECT_EQ(covers().queue().size(), 1);
@@ -52,21 +52,6 @@ TEST_F(CoverTest, PlaceholdersByKind)
     EXPECT_EQ(covers().queue().at(1).row, -1);
     EXPECT_TRUE(covers().queue().at(1).dontScale);
     EXPECT_FALSE(covers().queue().at(1).isAlbumCover());
-}
-
-TEST_F(CoverTest, TheIdSortedCopyFindsEveryAlbumNumerically)
-{
-    List items;
-    for (int i = 500; i >= 1; --i)
-        items.append(album(i % 2 ? Value(i) : Value(QString::number(i)), Value()));
-    covers().prefetch(items);
-    ASSERT_TRUE(covers().hasSortedCopy());
-    for (int i = 1; i <= 500; ++i)
-        ASSERT_FALSE(covers().albumForID(Value(i)).isNull()) << i;
-    EXPECT_EQ(covers().albumForID(Value("42")).value("id"), Value("42"));
-    EXPECT_EQ(covers().albumForID(Value(42)).value("id"), Value("42"));  // numeric comparison finds the text
-    EXPECT_TRUE(covers().albumForID(Value(501)).isNull());
-    EXPECT_TRUE(covers().albumForID(Value(0)).isNull());
 }
 
 TEST_F(CoverTest, ATrackCoverIsFoundThroughItsAlbum)

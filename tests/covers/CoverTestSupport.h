@@ -7,6 +7,7 @@
 
 #include "ArtworkDouble.h"
 #include "StringZorvo.h"
+#include "ZVAlbums.h"
 #include "ZVBrowseArtworkLoader.h"
 #include "ZVCoverAddresses.h"
 #include "ZVCoverService.h"
@@ -51,13 +52,21 @@ protected:
         RequestsTest::SetUp();
         ZVCoverService::resetForTests();
         QDir(ZVDiskCoverCache::folder()).removeRecursively();
-        registry_.registerNotifier(&listener_, ListEvent::ImageLoaded | ListEvent::TrackImageLoaded);
-        covers().setAlbums({[this] { return master_; }, [this] { return &registry_; }});
+        ZVAlbums::classSide().registerMasterNotifier(&listener_, ListEvent::ImageLoaded | ListEvent::TrackImageLoaded);
+        // The albums as a plain list of items: every album the master would hold, found one by one.
+        covers().setAlbumFinder([this](const Value& id) {
+            for (const Value& item : master_) {
+                if (item.toDict().value("id") == id)
+                    return item.toDict();
+            }
+            return Dict::null();
+        });
         ZVServer::setCurrentServer(open());
     }
     void TearDown() override
     {
         ZVCoverService::resetForTests();
+        ZVAlbums::classSide().resetForTests();
         ZVDiskCoverCache::waitForRemovals();
         RequestsTest::TearDown();
     }
@@ -114,6 +123,5 @@ protected:
     }
 
     List master_ = List::null();
-    ZVNotifierRegistry<ListAnnounce> registry_;
     CoverListener listener_;
 };

@@ -6,6 +6,8 @@
 
 #include "ZVBaseList.h"
 
+#include <QImage>
+
 class ZVAlbums;
 
 // What the cover service hears from the albums lists.
@@ -61,6 +63,26 @@ public:
     // Ids compared as the id-sorted copy orders them: texts with digit runs by
     // value (no case or accent folding), numbers by value. -1, 0 or 1.
     static int numericCompare(const Value& a, const Value& b);
+
+    // --- Covers (the cover service, ZVCoverService) ----------------------------------
+    // The cached cover, or at once a placeholder with the cover queued.
+    static QImage getArtworkWithIDorURL(const Value& key, bool isUrl, bool withStaticImage, bool doScale);
+    static QImage getArtworkWithIDorURL(const Value& key, bool isUrl);
+    static QImage getArtworkWithID(const Value& albumId);
+    // A track's cover, found through its album (event 8 once the album is known).
+    static QImage getArtworkWithTrackID(const Value& trackId);
+    static QString getAlbum4Track(const Value& trackId);
+    static void setTrack(const Value& trackId, const Value& albumId);
+    static void loadImageForURL(const QString& address, bool doScale = true);
+    // "cover75.png", "radio75.png", "kalvex_missing.png".
+    static QImage coverImage();
+    static QImage radioImage();
+    static QImage bigImage();
+    // The covers in memory go; they load again on demand.
+    static void clearImageStack();
+    // The cover of the item at the row; of the row of a table path (offset: one special section first).
+    QImage getArtworkWithRow(int row) const;
+    QImage getArtworkWithIndexPath(const ZVListPath& path, bool offset = false) const;
 
     uint32_t cacheInfo() const override;
     ZVListClass& listClass() const override { return classSide(); }

@@ -7,7 +7,6 @@
 #include "ZVDiskCoverCache.h"
 #include "ZVServer.h"
 
-#include <algorithm>
 
 namespace {
 const QString kId = QStringLiteral("id");
@@ -19,61 +18,15 @@ std::unique_ptr<ZVCoverService>& instance()
     return service;
 }
 
-// Texts compared with digit runs by value, nothing folded.
-int compareNumerically(const QString& a, const QString& b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype ei = i;
-            qsizetype ej = j;
-            while (ei < a.size() && a[ei].isDigit())
-                ++ei;
-            while (ej < b.size() && b[ej].isDigit())
-                ++ej;
-            qsizetype si = i;
-            qsizetype sj = j;
-            while (si < ei - 1 && a[si] == u'0')
-                ++si;
-            while (sj < ej - 1 && b[sj] == u'0')
-                ++sj;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            for (; si < ei; ++si, ++sj) {
-                if (a[si] != b[sj])
-                    return a[si] < b[sj] ? -1 : 1;
-            }
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
-}
-
-int numericCompare(const Value& a, const Value& b)
-{
-    const bool numbers = (a.isInt() || a.isDouble()) && (b.isInt() || b.isDouble());
-    if (numbers) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return compareNumerically(a.toString(), b.toString());
-}
 }
 
 ZVCoverService& ZVCoverService::shared()
 {
     if (!instance())
         instance().reset(new ZVCoverService());
+    ZVAlbumsClass& albums = ZVAlbums::classSide();
+    if (albums.covers() != instance().get())
+        albums.setCovers(instance().get());
     return *instance();
 }
 
@@ -85,9 +38,23 @@ void ZVCoverService::resetForTests()
 
 ZVCoverService::ZVCoverService() = default;
 
-ZVCoverService::~ZVCoverService() { clearImageLoaders(); }
+ZVCoverService::~ZVCoverService()
+{
+    clearImageLoaders();
+    if (ZVAlbums::classSide().covers() == this)
+        ZVAlbums::classSide().setCovers(nullptr);
+}
 
-void ZVCoverService::setAlbums(Albums albums) { albums_ = std::move(albums); }
+void ZVCoverService::albumsMasterReady(ZVAlbums& master) { prefetch(master.theList()); }
+
+void ZVCoverService::albumsCleared(bool wholeReset)
+{
+    if (wholeReset)
+        wipe();
+    createImageLoaders();
+}
+
+void ZVCoverService::albumsMasterReleased() { clearImageLoaders(); }
 
 // --- Lookup ---------------------------------------------------------------------------------
 
@@ -147,15 +114,11 @@ QImage ZVCoverService::getArtworkWithIDorURL(const Value& key, bool isUrl, bool 
 
 Dict ZVCoverService::findAlbum(const Value& albumId) const
 {
-    if (sortedCopy_)
-        return albumForID(albumId);
-    const List items = albums_.masterItems ? albums_.masterItems() : List::null();
-    for (const Value& item : items) {
-        const Dict album = item.toDict();
-        if (!album.isNull() && album.value(kId) == albumId)
-            return album;
-    }
-    return Dict::null();
+    if (finder_)
+        return finder_(albumId);
+    // By binary search once the master has its id-sorted copy, else one by one.
+    ZVAlbums* master = ZVAlbums::masterList();
+    return master ? master->entryForID(albumId) : Dict::null();
 }
 
 void ZVCoverService::queueFront(const ZVArtworkStack& request)
@@ -258,26 +221,13 @@ void ZVCoverService::imageError(const QString& error, ZVBrowseArtworkLoader* loa
 
 void ZVCoverService::announce(uint32_t event, const std::function<void(ListAnnounce&)>& call)
 {
-    ZVNotifierRegistry<ListAnnounce>* registry = albums_.registry ? albums_.registry() : nullptr;
-    if (registry)
-        registry->announce(event, [&](ListAnnounce& target, uint32_t) { call(target); });
+    ZVAlbums::classSide().masterNotifiers().announce(event, [&](ListAnnounce& target, uint32_t) { call(target); });
 }
 
 // --- Prefetch and reset --------------------------------------------------------------------------
 
 void ZVCoverService::prefetch(const List& masterItems)
 {
-    std::vector<Dict> copy;
-    copy.reserve(size_t(std::max(0, masterItems.size())));
-    for (const Value& item : masterItems) {
-        const Dict album = item.toDict();
-        if (!album.isNull())
-            copy.push_back(album);
-    }
-    std::stable_sort(copy.begin(), copy.end(),
-                     [](const Dict& a, const Dict& b) { return numericCompare(a.value(kId), b.value(kId)) < 0; });
-    sortedCopy_ = std::move(copy);
-
     int queued = 0;
     for (int row = 0; row < masterItems.size() && queued < kPrefetch; ++row) {
         const Dict album = masterItems.at(row).toDict();
@@ -295,31 +245,8 @@ void ZVCoverService::wipe()
 {
     clearImageLoaders();
     cache_.clear();
-    sortedCopy_.reset();
     queue_.clear();
     ZVDiskCoverCache::wipe();
-}
-
-Dict ZVCoverService::albumForID(const Value& id) const
-{
-    if (!sortedCopy_ || sortedCopy_->empty() || id.isNull())
-        return Dict::null();
-    const std::vector<Dict>& copy = *sortedCopy_;
-    if (numericCompare(id, copy.front().value(kId)) < 0 || numericCompare(id, copy.back().value(kId)) > 0)
-        return Dict::null();
-    qsizetype lo = 0;
-    qsizetype hi = qsizetype(copy.size()) - 1;
-    while (lo <= hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        const int order = numericCompare(id, copy[size_t(mid)].value(kId));
-        if (order < 0)
-            hi = mid - 1;
-        else if (order > 0)
-            lo = mid + 1;
-        else
-            return copy[size_t(mid)];
-    }
-    return Dict::null();
 }
 
 // --- Track covers ------------------------------------------------------------------------------

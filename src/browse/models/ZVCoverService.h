@@ -5,6 +5,7 @@
 // found through their albums (event 8). Main thread only.
 #pragma once
 
+#include "ZVAlbums.h"
 #include "ZVAnnounce.h"
 #include "ZVArtworkStack.h"
 #include "ZVCoverMemoryCache.h"
@@ -22,7 +23,7 @@
 
 class ZVBrowseArtworkLoader;
 
-class ZVCoverService : public QObject {
+class ZVCoverService : public QObject, public ZVAlbumsCovers {
     Q_OBJECT
 public:
     static constexpr int kLoaders = 3;
@@ -35,13 +36,15 @@ public:
     static void resetForTests();
     ~ZVCoverService() override;
 
-    // What the service needs of the albums: the master's items (none without a
-    // master) and the registry its events are announced through.
-    struct Albums {
-        std::function<List()> masterItems;
-        std::function<ZVNotifierRegistry<ListAnnounce>*()> registry;
-    };
-    void setAlbums(Albums albums);
+    // How an album is found by id: in the albums master (ZVAlbums) unless a test says otherwise.
+    using AlbumFinder = std::function<Dict(const Value& albumId)>;
+    void setAlbumFinder(AlbumFinder finder) { finder_ = std::move(finder); }
+
+    // ZVAlbumsCovers: the albums master is ready (the prefetch), an albums list
+    // emptied itself (with the whole reset: every cover cache goes), the master was released.
+    void albumsMasterReady(ZVAlbums& master) override;
+    void albumsCleared(bool wholeReset) override;
+    void albumsMasterReleased() override;
 
     // --- Lookup ------------------------------------------------------------------
 
@@ -67,20 +70,13 @@ public:
     void addImage(const QImage& image, const ZVArtworkStack& request);
     void imageError(const QString& error, ZVBrowseArtworkLoader* loader);
 
-    // The albums master confirmed or completed its items: the id-sorted copy
-    // is made again and the first covers are queued.
+    // The first covers of the albums master's items are queued and loaders made.
     void prefetch(const List& masterItems);
     // The covers in memory go (the order of arrivals stays).
     void clearImageStack() { cache_.clearImages(); }
-    // The cover part of emptying the albums: loaders, memory, queue, the
-    // id-sorted copy and the disk cache all go.
+    // The cover part of emptying the albums: loaders, memory, queue and the
+    // disk cache all go.
     void wipe();
-
-    // --- The albums master by id ---------------------------------------------------
-
-    bool hasSortedCopy() const { return sortedCopy_.has_value(); }
-    // By binary search of the id-sorted copy; none when not found or there is no copy.
-    Dict albumForID(const Value& id) const;
 
     // --- Track covers ----------------------------------------------------------------
 
@@ -103,10 +99,9 @@ private:
     void announce(uint32_t event, const std::function<void(ListAnnounce&)>& call);
     void loadPlaceholders();
 
-    Albums albums_;
+    AlbumFinder finder_;
     ZVCoverMemoryCache cache_;
     ZVCoverQueue queue_;
-    std::optional<std::vector<Dict>> sortedCopy_;
     std::vector<std::unique_ptr<ZVBrowseArtworkLoader>> loaders_;
     QSet<ZVCoverKey> failedOnce_;
     QHash<QString, QString> albumOfTrack_;
