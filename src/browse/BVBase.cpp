@@ -5,12 +5,13 @@
 #include "BVTableView.h"
 #include "BarButtonItem.h"
 #include "Color.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
-#include "NowPlayingSeams.h"
+#include "NowPlayingAccess.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
 #include "Screen.h"
@@ -25,11 +26,12 @@
 #include "ZVNotificationStream.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
+#include "ZVSortFlags.h"
+
+#include <QPainter>
 
 namespace {
 const QString kShowSplashHelp = QStringLiteral("showSplashHelp");
-// Sort flags whose sections are numbered, not lettered.
-constexpr int32_t kNumberedSorts = 3936322;
 
 bool tutorialShown = false;
 }
@@ -203,7 +205,7 @@ QString BVBase::tableViewTitleForHeaderInSection(TableView*, int section)
     if (count() <= kTitleInHeaderUpTo)
         return s == 0 && offsetItem_ ? title() : QString();
     const QList<ZVIndexElement>* all = sections();
-    if (list_ && (list_->sort() & kNumberedSorts))
+    if (list_ && hasNumberedIndex(list_->sort()))
         return all && s < all->size() ? all->at(s).key() : QString();
     if (s >= indexElements().size())
         return QString();
@@ -359,9 +361,15 @@ void BVBase::showCacheProgress(ZVBaseList* list)
 
 qreal BVBase::overlayOffset() const
 {
+    // The top of the content area: just below the navigation bar, wherever the
+    // platform puts the status bar.
     NavigationController* nav = navigation();
-    const qreal bar = nav && !nav->isNavigationBarHidden() ? nav->navigationBar()->frame().height() : NavigationBar::kHeight;
-    return bar + kStatusBarHeight;
+    if (!nav)
+        return NavigationBar::kHeight + kStatusBarHeight;
+    if (nav->isNavigationBarHidden())
+        return 0;
+    NavigationBar* bar = nav->navigationBar();
+    return bar->convertRectToView(bar->bounds(), nav->view()).bottom();
 }
 
 void BVBase::showErrorBanner()

@@ -14,7 +14,8 @@
 #include "ServerAnnounce.h"
 #include "Value.h"
 #include "ZVAnnounce.h"
-#include "NowPlayingSeams.h"
+#include "NowPlayingAccess.h"
+#include "ZVBaseList.h"
 #include "ZVCacheProgress.h"
 
 #include <QPointer>
@@ -23,9 +24,6 @@
 
 class BVTableView;
 class NavigationController;
-class ZVBaseList;
-class ZVIndexElement;
-struct ZVListPath;
 
 class BVBase : public BVFundament,
                public ListAnnounce,

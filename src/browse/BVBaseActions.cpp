@@ -7,17 +7,16 @@
 #include "BVTableView.h"
 #include "Color.h"
 #include "NavigationController.h"
-#include "NowPlayingSeams.h"
+#include "NowPlayingAccess.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
 #include "ScreenClasses.h"
 #include "TableViewControllerZorvo.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
+#include "ZVSortFlags.h"
 
 namespace {
-constexpr int32_t kTrackNumberSort = 64;
-constexpr int32_t kUnsortedSort = 2097152;
 const QString kContextMenuClass = QStringLiteral("BVContextMenu");
 
 struct LevelKey {
@@ -91,7 +90,7 @@ void BVBase::specialItemActionForIndexPath(const IndexPath&)
     if (!player)
         return;
     const QString mode = playMode();
-    if ((sortOrder_ == kTrackNumberSort || sortOrder_ == kUnsortedSort) && mode == kLoad && player->playothertracks()) {
+    if ((sortOrder_ == SortFlag::TrackNumber || sortOrder_ == SortFlag::Unsorted) && mode == kLoad && player->playothertracks()) {
         List load{QStringLiteral("playlistcontrol"), QStringLiteral("cmd:") + mode};
         if (!criterion_.isNull()) {
             for (const auto& [key, value] : criterion_.entries())
@@ -217,11 +216,11 @@ void BVBase::showNowPlaying(QObject*)
     if (!nowPlaying || !nav)
         return;
     if (isInPlayerManagementPage()) {
-        if (auto* screen = dynamic_cast<NowPlayingScreen*>(nowPlaying))
+        if (auto* screen = dynamic_cast<NowPlayingScreenAccess*>(nowPlaying))
             screen->goToPage(QStringLiteral("Now Playing"));
         return;
     }
-    auto* screen = dynamic_cast<NowPlayingScreen*>(nowPlaying);
+    auto* screen = dynamic_cast<NowPlayingScreenAccess*>(nowPlaying);
     if (screen ? screen->isVisible4NavigationController(nav) : nav->topViewController() == nowPlaying)
         return;
     const QList<ViewController*> stack = nav->viewControllers();

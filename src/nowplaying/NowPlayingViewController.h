@@ -8,6 +8,7 @@
 
 #include "Image.h"
 #include "NotificationCenter.h"
+#include "NowPlayingAccess.h"
 #include "RemoteControl.h"
 #include "ScrollViewDelegate.h"
 #include "ServerAnnounce.h"
@@ -105,7 +106,11 @@ public:
     virtual void update_shuffle_custom_image(const Image&) {}
 };
 
-class NowPlayingViewController : public ViewController, public ScrollViewDelegate, public PlayerAnnounce, public ServerAnnounce {
+class NowPlayingViewController : public ViewController,
+                                 public NowPlayingScreenAccess,
+                                 public ScrollViewDelegate,
+                                 public PlayerAnnounce,
+                                 public ServerAnnounce {
     Q_OBJECT
 public:
     static constexpr int kNumPages = 3;
@@ -120,14 +125,14 @@ public:
     ~NowPlayingViewController() override;
 
     // --- What other parts call ---------------------------------------------------------
-    void goToPage(const QString& pageName);
+    void goToPage(const QString& pageName) override;
     void reInit();
     void suspend();
     void wakeup();
     // The right bar button while it shows (the edit button), else none.
     BarButtonItem* editButton() const;
     void enableMainControls(bool enable);
-    bool isVisible4NavigationController(const NavigationController* nav) const;
+    bool isVisible4NavigationController(const NavigationController* nav) const override;
     void contextMenu4Track(const Dict& track, int index);
     ViewController* getCurrentPage() const;
     NPUIPlaylist* playlistPage() const { return playlistPage_; }

@@ -105,12 +105,14 @@ void ViewController::beginAppearance(bool appearing, bool animated)
 
 void ViewController::endAppearance()
 {
+    // The state first: a screen that pushes another from viewDidAppear has
+    // disappeared by the time the call returns, and must stay so.
     if (appearance_ == Appearance::Appearing) {
-        viewDidAppear(appearanceAnimated_);
         appearance_ = Appearance::Appeared;
+        viewDidAppear(appearanceAnimated_);
     } else if (appearance_ == Appearance::Disappearing) {
-        viewDidDisappear(appearanceAnimated_);
         appearance_ = Appearance::Disappeared;
+        viewDidDisappear(appearanceAnimated_);
     }
 }
 

@@ -10,9 +10,9 @@
 class NavigationController;
 
 // The one Now Playing screen (NowPlayingViewController).
-class NowPlayingScreen {
+class NowPlayingScreenAccess {
 public:
-    virtual ~NowPlayingScreen() = default;
+    virtual ~NowPlayingScreenAccess() = default;
     // Turns the pager to the page of that name ("Now Playing", "Playlist") when there is one.
     virtual void goToPage(const QString& pageName) = 0;
     // Whether the screen is the top screen of that navigation controller.
