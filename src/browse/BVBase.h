@@ -216,6 +216,7 @@ private:
     void showErrorBanner();
     void endEditForReload();
     void setContentOpaque(TableViewCell* cell, bool opaque);
+    void showTouched(TableViewCell* cell, const IndexPath& path);
     TableViewCell* rowCell(Control* control, IndexPath* path);
     qreal overlayOffset() const;
 

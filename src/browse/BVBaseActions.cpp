@@ -138,6 +138,18 @@ void BVBase::setContentOpaque(TableViewCell* cell, bool opaque)
     content->setBackgroundColor(fill);
 }
 
+void BVBase::showTouched(TableViewCell* cell, const IndexPath& path)
+{
+    // Transparent, so the selection shows through, and deselected again shortly.
+    setContentOpaque(cell, false);
+    QPointer<TableViewCell> held(cell);
+    Scheduler::instance().after(this, QStringLiteral("deselectCell"), kDeselectDelay, [this, held] {
+        if (held)
+            deselectCell(held);
+    });
+    tableView()->selectRowAtIndexPath(path, true, TableView::ScrollPosition::None);
+}
+
 void BVBase::artworkPlay(Control* control)
 {
     IndexPath path;
@@ -151,13 +163,7 @@ void BVBase::artworkPlay(Control* control)
     const QString element = getAlbumElementForIndexPath(path);
     if (element.isEmpty())
         return;
-    setContentOpaque(cell, false);
-    QPointer<TableViewCell> held(cell);
-    Scheduler::instance().after(this, QStringLiteral("deselectCell"), kDeselectDelay, [this, held] {
-        if (held)
-            deselectCell(held);
-    });
-    tableView()->selectRowAtIndexPath(path, true, TableView::ScrollPosition::None);
+    showTouched(cell, path);
     if (ZVPlayer* player = ZVPlayer::currentPlayer())
         player->playlistControl(kLoad, element);
     switchOnPlay(true);
@@ -169,13 +175,7 @@ void BVBase::directPlay(Control* control)
     TableViewCell* cell = rowCell(control, &path);
     if (!cell)
         return;
-    setContentOpaque(cell, false);
-    QPointer<TableViewCell> held(cell);
-    Scheduler::instance().after(this, QStringLiteral("deselectCell"), kDeselectDelay, [this, held] {
-        if (held)
-            deselectCell(held);
-    });
-    tableView()->selectRowAtIndexPath(path, true, TableView::ScrollPosition::None);
+    showTouched(cell, path);
     directPlayWithIndexPath(path);
 }
 

@@ -32,12 +32,7 @@ std::string text(const QList<QList<List>>& posts)
 
 TEST_F(BrowseScreenTest, UpToFiftyRowsTheTitleHeadsTheFirstSectionAfterTheSpecialRow)
 {
-    library().generate(50, 3);
-    showScreen();
-    screen_->special = 1;
-    screen_->setOffsetItem(true);
-    giveOwnList();
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
+    ASSERT_TRUE(showWithSpecialRow(50));
     EXPECT_EQ(table()->numberOfSections(), 28);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 1);
     EXPECT_EQ(navigationTitle(screen_), QString());
@@ -50,12 +45,7 @@ TEST_F(BrowseScreenTest, UpToFiftyRowsTheTitleHeadsTheFirstSectionAfterTheSpecia
 
 TEST_F(BrowseScreenTest, FromFiftyOneRowsTheScreenIsTitledAndLettersHeadTheirSections)
 {
-    library().generate(51, 3);
-    showScreen();
-    screen_->special = 1;
-    screen_->setOffsetItem(true);
-    giveOwnList();
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
+    ASSERT_TRUE(showWithSpecialRow(51));
     EXPECT_EQ(navigationTitle(screen_), "Albums");
     int rows = 0;
     for (int s = 1; s < 28; ++s) {
@@ -91,12 +81,7 @@ TEST_F(BrowseScreenTest, TitlesThatAllBeginWithDigitsOrSymbolsFillOnlyTheHashSec
 
 TEST_F(BrowseScreenTest, ANumberedListShowsItsFirstTwentySevenSections)
 {
-    library().generate(1000, 5);
-    showScreen();
-    screen_->special = 1;
-    screen_->setOffsetItem(true);
-    giveOwnList(SortFlag::New);
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
+    ASSERT_TRUE(showWithSpecialRow(1000, SortFlag::New));
     const QList<ZVIndexElement>& sections = screen_->myList()->indexes();
     ASSERT_GT(sections.size(), 27);
     EXPECT_EQ(table()->numberOfSections(), 28);
@@ -238,12 +223,9 @@ TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInT
 
 TEST_F(BrowseScreenTest, ATapOnACoverPlaysItsAlbumUnlessPlayingIsBlocked)
 {
-    library().generate(12, 4);
-    showScreen();
-    giveOwnList();
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
-    ASSERT_FALSE(table()->visibleCells().isEmpty());
-    TableViewCell* cell = table()->visibleCells().first();
+    ASSERT_TRUE(showLoaded(12, 4, ZVBaseList::Complete));
+    TableViewCell* cell = firstVisibleCell();
+    ASSERT_TRUE(cell);
     const IndexPath row = table()->indexPathForCell(cell);
     auto* cover = new Control(Rect(0, 0, 40, 40));
     cell->contentView()->addSubview(cover);
@@ -455,10 +437,7 @@ TEST_F(BrowseScreenTest, AFailedListShowsOneBannerThatLeavesByItself)
 
 TEST_F(BrowseScreenTest, AChangeOfCurrentServerDropsTheList)
 {
-    library().generate(20, 9);
-    showScreen();
-    giveOwnList();
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
+    ASSERT_TRUE(showLoaded(20, 9, ZVBaseList::Complete));
     ZVServer::setCurrentServer(nullptr);
     EXPECT_EQ(screen_->myList(), nullptr);
     EXPECT_EQ(screen_->count(), 0);
@@ -472,12 +451,9 @@ TEST_F(BrowseScreenTest, AChangeOfCurrentServerDropsTheList)
 
 TEST_F(BrowseScreenTest, AHoldOnARowOpensItsContextMenuThroughTheTableOfScreens)
 {
-    library().generate(12, 4);
-    showScreen();
-    giveOwnList();
-    ASSERT_TRUE(listReaches(ZVBaseList::Complete));
-    ASSERT_FALSE(table()->visibleCells().isEmpty());
-    const IndexPath row = table()->indexPathForCell(table()->visibleCells().first());
+    ASSERT_TRUE(showLoaded(12, 4, ZVBaseList::Complete));
+    ASSERT_TRUE(firstVisibleCell());
+    const IndexPath row = table()->indexPathForCell(firstVisibleCell());
     const QString album = screen_->itemName4IndexPath(row);
     const QString element = screen_->getElementForIndexPath(row);
 

@@ -227,6 +227,29 @@ protected:
         screen_->setSharedList(master);
         return master;
     }
+    // A library of that many albums on a shown screen, its list in that state.
+    bool showLoaded(int albums, quint32 seed, int32_t state = ZVBaseList::Complete)
+    {
+        library().generate(albums, seed);
+        showScreen();
+        giveOwnList();
+        return listReaches(state);
+    }
+    TableViewCell* firstVisibleCell()
+    {
+        const QList<TableViewCell*> cells = table()->visibleCells();
+        return cells.isEmpty() ? nullptr : cells.first();
+    }
+    // A library of that many albums on a shown screen with one special row, loaded.
+    bool showWithSpecialRow(int albums, int32_t sort = SortFlag::Album)
+    {
+        library().generate(albums, 3);
+        showScreen();
+        screen_->special = 1;
+        screen_->setOffsetItem(true);
+        giveOwnList(sort);
+        return listReaches(ZVBaseList::Complete);
+    }
     bool listReaches(int32_t state)
     {
         return waitFor([&] { return screen_->myList() && screen_->myList()->state() == state && !screen_->myList()->isSorting(); });
