@@ -11,6 +11,7 @@
 #include "Window.h"
 #include "Log.h"
 #include "ZVDiscoveryAccess.h"
+#include "ZVBrowseLists.h"
 #include "ZVServer.h"
 #include "ZorvoAppAppDelegate.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     {
         NowPlayingScreens::registerAll();
         DeviceKeys::install();
+        ZVBrowseLists browseLists;
+        BrowseListAccess::install(&browseLists);
         ZorvoAppAppDelegate delegate(addresses);
         auto nowPlaying = [&delegate] { return qobject_cast<NowPlayingViewController*>(delegate.getNowPlaying()); };
         ZVSleepStateMachine::Hooks hooks;
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
         delegate.waitForStartupThreads();
         ZVServer::disconnectAllServers(true);
         AppSleepMachine::install(nullptr);
+        BrowseListAccess::install(nullptr);
     }
     ServerDiscoveryAccess::install(nullptr);
     UdapAccess::install(nullptr);

@@ -1,0 +1,14 @@
+// ZVBrowseLists: what the application's life-cycle handlers ask of the
+// library lists, answered by the list classes there are: the master lists
+// stored to their caches, the covers in memory dropped.
+#pragma once
+
+#include "BrowseListAccess.h"
+
+class ZVBrowseLists : public BrowseListAccess {
+public:
+    // storeList of ZVAlbums and ZVArtists, in this order.
+    void storeMasterLists() override;
+    // clearImageStack of ZVAlbums.
+    void clearImageStack() override;
+};
