@@ -9,6 +9,7 @@
 #include "NowPlayingViewController.h"
 #include "ZVSleepStateMachine.h"
 #include "Window.h"
+#include "LocalPlayerSetup.h"
 #include "Log.h"
 #include "ZVDiscoveryAccess.h"
 #include "ZVBrowseLists.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
+        // The built-in player: its client for the player model, the audio session and the keep-alive.
+        LocalPlayerSetup localPlayer([] { NowPlayingViewController::beginBlockVolumeUpdates(); });
         NowPlayingScreens::registerAll();
         DeviceKeys::install();
         ZVBrowseLists browseLists;

@@ -67,6 +67,22 @@ public:
 
     // The local player client, or none while it was never started.
     static LocalPlayerAccess* localAudioController();
+    // Starts the local player toward the server's address; on first use it takes the
+    // process-wide client from the provider and closes any connection it had. None
+    // (with a logged line, once) while the application has installed no provider.
+    static LocalPlayerAccess* initLocalAudioWithIPString(const QString& serverAddress, bool isLossless);
+    // The application's local player client (not owned; an empty function: not there).
+    static void setLocalAudioProvider(std::function<LocalPlayerAccess*()> provider);
+
+    // --- Hand-over and show-up commands -----------------------------------------------
+    // Queued for the player: run when it shows up on the current server, dropped when that
+    // server changes. The operations known: "addSyncedPlayer:" on a sync group and
+    // "syncPlayer:toPlayerID:" on this class (target none, the master's id as object).
+    static void addShowupCmd(const QString& operation, const QString& playerID, QObject* target,
+                             const Value& object = Value());
+    static void syncPlayer(ZVPlayer* player, const QString& masterID);
+    // The current server changed: the players' requests and notifiers go, and the show-up commands.
+    static void notifyServerChange(const Notification& notification);
 
     // What the layers built on the model provide (not owned; none: the answers of "not there").
     static void setHooks(ZVPlayerHooks* hooks);
@@ -118,6 +134,21 @@ public:
     void removeFromPlayers();
     // By player id; a player without an id sorts first.
     int compare(const ZVPlayer* other) const;
+
+    // Hands the player to the target server ("connect"; registered first with the online service).
+    void dropTo(ZVServer* target);
+    // Brings the player to the current server, into the group when one is given.
+    void grab(ZVSyncedPlaylist* group);
+    // Points a player that waits for a server at it over UDAP.
+    void udapConnectTo(ZVServer* server);
+    void udapGrab(ZVSyncedPlaylist* group);
+    // Joins the master's sync group once the master is on the current server (retrying up to 21 s).
+    void syncToPlayerID(const QString& masterID);
+    void executeShowupCmds();
+    // The own player's bit-rate limit from the server's lossless flag and the settings.
+    void setBitrateLimit();
+    // From now on the own player follows the bit-rate settings.
+    void followBitrateSettings();
     void notifyServerStreamConnected(const Notification& notification);
 
     QString mode() const { return valueForKey(QStringLiteral("mode")).toString(); }

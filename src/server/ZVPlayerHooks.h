@@ -1,6 +1,7 @@
-// ZVPlayerHooks: what the player model asks of the layers built on it
-// (hand-over, the local player's volume). Until one is installed every
-// answer is "not there": nothing is queued; the subnet test is discovery's own.
+// ZVPlayerHooks: the points where the player model meets what is built on
+// it. Unless one is installed, the model's own operations answer (show-up
+// commands, the bit-rate limit), the subnet test is discovery's own, and the
+// application volume is not there.
 #pragma once
 
 class ZVPlayer;
@@ -11,11 +12,11 @@ public:
     virtual ~ZVPlayerHooks() = default;
 
     // The player showed up on the current server: run the commands queued for it.
-    virtual void executeShowupCmds(ZVPlayer& /*player*/) {}
+    virtual void executeShowupCmds(ZVPlayer& player);
     // The own player's bit-rate limit, from the server's lossless flag and the settings.
-    virtual void setBitrateLimit(ZVPlayer& /*player*/) {}
+    virtual void setBitrateLimit(ZVPlayer& player);
     // The own player was made on the current server: follow the bit-rate settings from now on.
-    virtual void followSettings(ZVPlayer& /*player*/) {}
+    virtual void followSettings(ZVPlayer& player);
     // The own player's volume changed: the application volume follows (0 to 100).
     virtual void setInternalVolume(ZVPlayer& /*player*/, float /*volume*/) {}
     // Whether the server's address lies on the local subnet (ZVServerDiscoverer::isOnSubnet).

@@ -223,6 +223,7 @@ std::unique_ptr<ZVServer> ZVServer::dummyServer(const QString& url)
 
 void ZVServer::initOnMainThread()
 {
+    followLocalPlayerEvents();
     registry().servers.append(this);
     hasSubscription_ = false;
     notificationStream_ = std::make_unique<ZVNotificationStream>(this);
@@ -736,6 +737,7 @@ void ZVServer::closeAudioStream(bool force)
 }
 
 bool ZVServer::wantsLocalPlayer() { return registry().wantsLocalPlayer; }
+void ZVServer::setWantsLocalPlayer(bool wanted) { registry().wantsLocalPlayer = wanted; }
 void ZVServer::setConfigMenuFactory(std::function<QObject*(ZVServer*)> factory) { registry().configMenuFactory = std::move(factory); }
 
 void ZVServer::resetForTests()
@@ -752,6 +754,8 @@ void ZVServer::resetForTests()
     reg.players = PlayerModel();
     reg.localPlayer = nullptr;
     reg.wantsLocalPlayer = false;
+    audioCheckAt_.reset();
+    audioStartAt_.reset();
     reg.configMenuFactory = nullptr;
     setErrorState(0);
     ownPlayerMissingSince_.reset();

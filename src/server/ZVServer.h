@@ -43,6 +43,8 @@ public:
     virtual void disconnect() = 0;
     // Connected to its server (the built-in player answers; a stand-in is never connected).
     virtual bool connected() const { return false; }
+    // Starts (or restarts) it toward the server's address; a stand-in does nothing.
+    virtual void start(const QString& /*serverAddress*/, bool /*lossless*/) {}
 };
 
 
@@ -168,7 +170,10 @@ public:
     virtual QObject* activeConfigMenu();
     virtual QObject* otherConfigMenu() { return activeConfigMenu(); }
     virtual void signParams(const Dict& /*params*/) const {}
-    virtual void initAudioStream() {}
+    // Starts the local player toward this server (at most once a second; not while it plays).
+    virtual void initAudioStream();
+    // The local player's check, for the current server only: start, retry or stop.
+    void _checkAudioStream();
     // --- Server status and capabilities ------------------------------------------
 
     // One server status ("serverstatus" data); a null one does nothing.
@@ -287,6 +292,8 @@ public:
     // With force: stop it even while it plays, and no longer want it.
     static void closeAudioStream(bool force);
     static bool wantsLocalPlayer();
+    // Wanted while there is a current server, then the current server checks (nothing calls it).
+    static void connectAudio();
     // Makes the per-server settings screen (the widget layer installs it).
     static void setConfigMenuFactory(std::function<QObject*(ZVServer*)> factory);
 
@@ -346,4 +353,10 @@ private:
     std::optional<double> lastStatusRefresh_;  // the last status asked for by a status
     // When the own player was first found missing from the current server's status.
     static inline std::optional<double> ownPlayerMissingSince_;
+    // The local player's control: when the check last scheduled a start, when one was made.
+    static inline std::optional<double> audioCheckAt_;
+    static inline std::optional<double> audioStartAt_;
+    // The handlers of the local player's, the stream's and the settings' events, once.
+    static void followLocalPlayerEvents();
+    static void setWantsLocalPlayer(bool wanted);
 };

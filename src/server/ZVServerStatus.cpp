@@ -63,6 +63,7 @@ void ZVServer::updateServerCallback(const Dict& status)
         updateServer();
         launchNotifications(ServerEvent::ServerStreamConnected);
     }
+    _checkAudioStream();
 
     QList<QPointer<ZVPlayer>> gone;
     for (ZVPlayer* p : ZVPlayer::playersForServer(this))

@@ -1,0 +1,24 @@
+// DesktopAudioSession: the audio session on a desktop. There is no category
+// to set and nothing to activate with the sound server; what matters is the
+// interruption: the sound server asking this application's sound to fall
+// silent (a call, another application taking over) and letting it sound
+// again, which reaches the listener on the main thread as an interruption
+// that may resume.
+#pragma once
+
+#include "AudioSession.h"
+
+#include <QObject>
+
+class DesktopAudioSession final : public AudioSession {
+public:
+    DesktopAudioSession();
+    ~DesktopAudioSession() override;
+
+    void setActive(bool active) override { active_ = active; }
+    bool isActive() const override { return active_; }
+
+private:
+    QObject context_;  // the main-thread side of reports from the outputs' threads
+    bool active_ = false;
+};
