@@ -115,7 +115,8 @@ void ZVServer::initAudioStream()
             useLossless_ = false;
     }
     const QString address = IP().isEmpty() ? host() : IP();
-    ZVPlayer::initLocalAudioWithIPString(address, useLossless_);
+    if (!ZVPlayer::initLocalAudioWithIPString(address, useLossless_))
+        return;  // no built-in player here
     for (const double after : {1.0, 3.0, 5.0, 10.0}) {
         scheduler.after(this, QStringLiteral("statusAfterLocalStart%1").arg(after), after, [this] {
             if (isCurrentServer())
