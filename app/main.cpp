@@ -14,6 +14,7 @@
 #include "ZVDiscoveryAccess.h"
 #include "ZVBrowseLists.h"
 #include "ZVServer.h"
+#include "ZVSqueezeNetwork.h"
 #include "ZorvoAppAppDelegate.h"
 
 #include <QApplication>
@@ -65,8 +66,10 @@ int main(int argc, char** argv)
 
     ZVServerDiscoveryAccess discovery;
     ZVUdapAccess udap;
+    ZVOnlineServiceAccess onlineService;
     ServerDiscoveryAccess::install(&discovery);
     UdapAccess::install(&udap);
+    OnlineServiceAccess::install(&onlineService);
 
     int result = 0;
     {
@@ -106,6 +109,7 @@ int main(int argc, char** argv)
         AppSleepMachine::install(nullptr);
         BrowseListAccess::install(nullptr);
     }
+    OnlineServiceAccess::install(nullptr);
     ServerDiscoveryAccess::install(nullptr);
     UdapAccess::install(nullptr);
     return result;

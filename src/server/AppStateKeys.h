@@ -40,6 +40,21 @@ inline constexpr QLatin1String hideServers{"hideServers"};
 // The salt of the device identifier's digest (never logged).
 inline constexpr QLatin1String deviceIdentifierSalt{"DeviceIdentifierSalt"};
 
+// The online service: addresses, domains, names, API client id and signing
+// secret; a missing value is its default (ZVSqueezeNetwork).
+inline constexpr QLatin1String onlineServiceURL{"onlineServiceURL"};
+inline constexpr QLatin1String onlineServiceDomain{"onlineServiceDomain"};
+inline constexpr QLatin1String onlineServiceOlderDomain{"onlineServiceOlderDomain"};
+inline constexpr QLatin1String onlineServiceOlderHost{"onlineServiceOlderHost"};
+inline constexpr QLatin1String onlineServiceName{"onlineServiceName"};
+inline constexpr QLatin1String onlineServiceTestURL{"onlineServiceTestURL"};
+inline constexpr QLatin1String onlineServiceTestDomains{"onlineServiceTestDomains"};
+inline constexpr QLatin1String onlineServiceTestOlderDomain{"onlineServiceTestOlderDomain"};
+inline constexpr QLatin1String onlineServiceTestOlderHost{"onlineServiceTestOlderHost"};
+inline constexpr QLatin1String onlineServiceTestName{"onlineServiceTestName"};
+inline constexpr QLatin1String onlineServiceClientId{"onlineServiceClientId"};
+inline constexpr QLatin1String onlineServiceSecret{"onlineServiceSecret"};
+
 // Tabs and tutorials ("1.0" once shown).
 inline constexpr QLatin1String openTab{"openTab"};
 inline constexpr QLatin1String tabOrder{"tabOrder"};

@@ -88,7 +88,8 @@ void ZVCometdLoader::startLoading()
     if (loopKey_.isEmpty())
         loopKey_ = QStringLiteral("item_loop");
     if (!isTextCommand() && !makeCmdFrom(0, startIncrement_)) {
-        Log::line(QStringLiteral("Not a list command: %1").arg(cmdDict_.debugText()));
+        // Only the words: parameters may hold an account password.
+        Log::line(QStringLiteral("Not a list command: %1").arg(cmdDict_.toDict().value(QStringLiteral("cmd")).debugText()));
         setBusy(false);
         return;
     }

@@ -6,6 +6,7 @@
 #include "DictionaryZorvo.h"
 #include "HostLookup.h"
 #include "Log.h"
+#include "MainThread.h"
 #include "MacAddress.h"
 #include "NotificationCenter.h"
 #include "Scheduler.h"
@@ -37,23 +38,6 @@ Registry& registry()
 {
     static Registry* r = new Registry();  // lives for the process
     return *r;
-}
-
-// Runs on the main thread; another thread waits for it.
-template <typename F>
-auto onMainThread(F&& fn) -> decltype(fn())
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return fn();
-    using R = decltype(fn());
-    if constexpr (std::is_void_v<R>) {
-        QMetaObject::invokeMethod(app, std::forward<F>(fn), Qt::BlockingQueuedConnection);
-    } else {
-        R result{};
-        QMetaObject::invokeMethod(app, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-        return result;
-    }
 }
 
 // "http://" + the authority, up to the first "/", "?" or "#" after it.
@@ -293,7 +277,7 @@ QString ZVServer::name() const
         return name_;
     if (!configuredName_.isEmpty())
         return configuredName_;
-    return host();
+    return url_.host();
 }
 
 void ZVServer::setName(const QString& name)
@@ -320,7 +304,7 @@ void ZVServer::lookUpIP()
     if (ipLookedUp_)
         return;
     ipLookedUp_ = true;
-    ip_ = HostLookup::ipv4(host());
+    ip_ = HostLookup::ipv4(url_.host());
     IPText_ = HostLookup::ipv4Text(ip_);
 }
 

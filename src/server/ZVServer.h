@@ -61,6 +61,8 @@ constexpr int AfterLastBlock = 2147483647;
 
 class ZVServer : public QObject {
     Q_OBJECT
+    friend class ZVSqueezeNetwork;  // the online service starts from other values
+
 public:
     static constexpr int32_t kCapable = 2147483647;
     static constexpr uint32_t kAllCaches = 2147483647;
@@ -85,7 +87,8 @@ public:
     ~ZVServer() override;
 
     bool isReachable() const;
-    QString host() const;
+    // The host of the JSON-RPC address (the online service answers its own).
+    virtual QString host() const;
     QString urlIdentity() const { return baseURL_.toString(); }
     QUrl cometURL() const;
     QString version() const { return capabilities_.version; }
@@ -232,6 +235,34 @@ public:
     // Posts the notification named by the dictionary's "notificationName", with it as user information.
     void _launchNotificationsDelayed(const Dict& info);
 
+    // --- Saved configuration and Wake-on-LAN ----------------------------------------
+
+    static constexpr int kWakeOnLan = 256;          // useWOL bit: waking on
+    static constexpr int kWakeOnRequestOnly = 16;   // useWOL bit: only when the user asks
+    static constexpr int kDefaultWOLPort = 3483;
+
+    int useWOL() const { return useWOL_; }
+    // A change is posted as a name change and followed by a wake-up that was not asked for.
+    void setUseWOL(int bits);
+    int WOLPort() const { return WOLPort_; }
+    // A port outside 1 to 65535 changes nothing (false, with a logged line).
+    bool setWOLPort(int port);
+    // The configured wake-up address, else the found MAC; empty when none.
+    QString WOLMAC();
+    // Parsed as an Ethernet address and kept in canonical form; one equal to
+    // the found MAC (or that does not parse) is kept as none.
+    void setWOLMAC(const QString& text);
+    // Sends the magic packet when waking is on (and, unless asked for
+    // explicitly, not only on request) and an address is known.
+    void doWOL(bool explicitRequest);
+    // This server's record of "serverconfigs" applied (an empty one when there
+    // is none); the record written back (replacing it or appended) and saved.
+    virtual void loadConfigData();
+    void storeConfigData();
+    // Records match by MAC (both known, compared canonically), else by given
+    // name, else (one side without a name) by URL.
+    bool isConfigRecord(const Dict& record);
+
     // --- Present, though nothing in the system calls them ------------------------
 
     static List serversInfo();
@@ -259,9 +290,6 @@ public:
     void setLanguage(const QString& language) { language_ = language; }
     bool manualServerConfig() const { return manualServerConfig_; }
     void setManualServerConfig(bool b) { manualServerConfig_ = b; }
-    int WOLPort() const { return WOLPort_; }
-    void setWOLPort(int port) { WOLPort_ = port; }
-    int useWOL() const { return useWOL_; }
     bool useLossless() const { return useLossless_; }
     std::optional<Credential> URLCredential() const { return URLCredential_; }
     void setURLCredential(const std::optional<Credential>& credential) { URLCredential_ = credential; }
@@ -306,8 +334,6 @@ protected:
     void initOnMainThread();
     // The given name, the saved configuration, the current-server choice; main thread.
     void finalizeInitOnMainThread(const QString& name);
-    // The saved configuration of this server (filled in with the server configurations).
-    virtual void loadConfigData() {}
 
 private:
     // Every Cometd request operation ends here: -1 unless the stream is subscribed.
@@ -319,6 +345,8 @@ private:
     void dropGonePlayers(const QList<QPointer<ZVPlayer>>& gone, bool current);
     void applyVersion(const Dict& status);
     void requestStatusUpdateSoon();
+    void setConfigData(const Dict& record);
+    void replaceConfigData(const Dict& old, const List& records);
 
     QUrl baseURL_;
     QUrl url_;
@@ -342,7 +370,8 @@ private:
     std::unique_ptr<ZVNotificationStream> notificationStream_;
     ServerCapabilities capabilities_;
     int useWOL_ = 0;
-    int WOLPort_ = 3483;
+    int WOLPort_ = kDefaultWOLPort;
+    QString WOLMAC_;  // configured and unlike the found MAC; canonical
     std::optional<Credential> URLCredential_;
     bool useLossless_ = false;
     bool hasSubscription_ = false;

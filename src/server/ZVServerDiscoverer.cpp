@@ -61,6 +61,9 @@ void ZVServerDiscoverer::call(bool /*first*/)
         createSocket();
     logBudget_ = kLogBudget;
 
+    for (ZVServer* server : ZVServer::allServers())
+        server->doWOL(false);
+
     ClassState& s = state();
     if (const auto networks = NetworkInterfaces::ipv4Networks(); networks && sock_.isOpen()) {
         const QByteArray bytes = DiscoveryPacket::request();
