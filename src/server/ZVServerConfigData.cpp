@@ -69,8 +69,11 @@ void ZVServer::setConfigData(const Dict& record)
     const QString recordName = stringForKey(record, kName);
     const bool nameMoved = !recordName.isEmpty() && hasName() && recordName != name_;
 
-    const QString configured = stringForKey(record, kConfiguredName);
-    setConfiguredName(configured.isEmpty() ? recordName : configured);
+    QString configured = stringForKey(record, kConfiguredName);
+    if (configured.isEmpty())
+        configured = recordName;
+    if (configured != configuredName_)  // an empty record announces no new name
+        setConfiguredName(configured);
     const Value port = record.value(kWOLPort);
     setWOLPort(port.isNull() ? kDefaultWOLPort : int(port.toInt()));  // a stored port that is none stays unused
     setWOLMAC(stringForKey(record, kWOLMAC));
