@@ -2,6 +2,7 @@
 // the run loop. Addresses on the command line (host[:port]) are connected
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
+#include "AppScreens.h"
 #include "DeviceKeys.h"
 #include "LifeCycle.h"
 #include "NavigationController.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
         // The built-in player: its client for the player model, the audio session and the keep-alive.
         LocalPlayerSetup localPlayer([] { NowPlayingViewController::beginBlockVolumeUpdates(); });
         NowPlayingScreens::registerAll();
+        AppScreens::registerAll();
         DeviceKeys::install();
         ZVBrowseLists browseLists;
         BrowseListAccess::install(&browseLists);

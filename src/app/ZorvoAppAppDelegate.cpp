@@ -52,6 +52,7 @@ ZorvoAppAppDelegate::ZorvoAppAppDelegate(const QStringList& addresses, QObject* 
     : QObject(parent), addresses_(addresses)
 {
     theDelegate() = this;
+    state_.setSettingsClassSide(&settingsDefaults_);
     AppDelegate::install(&state_);
     AppScreenDelegate::install(this);
     ZVAuthChallenge::setPasswordQuestProvider([this] { return showPasswordQuest(); });

@@ -8,6 +8,7 @@
 
 #include "AppScreenDelegate.h"
 #include "AppStateStore.h"
+#include "SettingsDefaults.h"
 #include "NavigationController.h"
 #include "TabShell.h"
 #include "View.h"
@@ -121,6 +122,7 @@ private:
     void doShowPwdController();
     void storeEverything();
 
+    SettingsDefaults settingsDefaults_;
     AppStateStore state_;
     std::unique_ptr<Window> window_;
     TabShell* shell_ = nullptr;

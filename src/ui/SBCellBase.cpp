@@ -7,7 +7,7 @@
 #include "Label.h"
 #include "MainMenuIcons.h"
 #include "TableView.h"
-#include "CurrentServerAddress.h"
+#include "CurrentServer.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "CurrentServerAddress.h"
+#include "CurrentServer.h"
 
 #include "ZVServer.h"
 
@@ -10,4 +10,10 @@ QString resolvedOnCurrentServer(const QString& path)
     if (!server)
         return path;
     return server->baseURL().resolved(QUrl(path)).toString();
+}
+
+void flushCurrentServerCaches()
+{
+    if (ZVServer* server = ZVServer::currentServer())
+        server->flushCache();
 }
