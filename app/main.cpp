@@ -16,6 +16,7 @@
 #include "ZVBrowseLists.h"
 #include "ZVServer.h"
 #include "ZVSqueezeNetwork.h"
+#include "ZVMainMenuTabs.h"
 #include "ZorvoAppAppDelegate.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         ZVBrowseLists browseLists;
         BrowseListAccess::install(&browseLists);
         ZorvoAppAppDelegate delegate(addresses);
+        delegate.setMainMenuTabs(new ZVMainMenuTabs(delegate, &delegate));
         auto nowPlaying = [&delegate] { return qobject_cast<NowPlayingViewController*>(delegate.getNowPlaying()); };
         ZVSleepStateMachine::Hooks hooks;
         hooks.nowPlayingSuspend = [nowPlaying] {

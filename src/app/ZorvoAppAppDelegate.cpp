@@ -63,7 +63,7 @@ ZorvoAppAppDelegate::~ZorvoAppAppDelegate()
     // A start-up thread may still be handing a server to the main thread.
     waitForStartupThreads();
     ZVAuthChallenge::setPasswordQuestProvider(nullptr);
-    tabs_.reset();
+    tabs_ = nullptr;
     if (window_)
         window_->setRootViewController(nullptr);
     delete dynamic_cast<QObject*>(shell_);
@@ -102,8 +102,6 @@ void ZorvoAppAppDelegate::setTabBarController(TabShell* shell)
     delete dynamic_cast<QObject*>(shell_);
     shell_ = shell;
 }
-
-void ZorvoAppAppDelegate::setMainMenuTabs(std::unique_ptr<MainMenuTabs> tabs) { tabs_ = std::move(tabs); }
 
 bool ZorvoAppAppDelegate::didFinishLaunching()
 {
@@ -315,7 +313,22 @@ void ZorvoAppAppDelegate::doShowPwdController()
         shellController->presentModalViewController(pwdParent_, true);
 }
 
-void ZorvoAppAppDelegate::tabBarControllerDidSelectViewController(TabShell*, ViewController*)
+bool ZorvoAppAppDelegate::tabBarControllerShouldSelectViewController(TabShell* shell, ViewController* controller)
 {
-    state_.removeAppStateForKey(AppStateKey::openTab);
+    return tabs_ ? tabs_->tabBarControllerShouldSelectViewController(shell, controller) : true;
+}
+
+void ZorvoAppAppDelegate::tabBarControllerDidSelectViewController(TabShell* shell, ViewController* controller)
+{
+    if (tabs_)
+        tabs_->tabBarControllerDidSelectViewController(shell, controller);
+    else
+        state_.removeAppStateForKey(AppStateKey::openTab);
+}
+
+void ZorvoAppAppDelegate::tabBarControllerDidEndCustomizingViewControllers(TabShell* shell, const QList<ViewController*>& controllers,
+                                                                          bool changed)
+{
+    if (tabs_)
+        tabs_->tabBarControllerDidEndCustomizingViewControllers(shell, controllers, changed);
 }

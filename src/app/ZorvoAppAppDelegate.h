@@ -8,6 +8,7 @@
 
 #include "AppScreenDelegate.h"
 #include "AppStateStore.h"
+#include "MainMenuTabs.h"
 #include "SettingsDefaults.h"
 #include "NavigationController.h"
 #include "TabShell.h"
@@ -28,24 +29,7 @@ class PasswordDialog;
 class PreferencesThread;
 class ZVPasswordQuest;
 
-// What the delegate does with the main menu and the tabs (built by the
-// menu subsystem); the launch sequence and the handlers call it.
-class MainMenuTabs {
-public:
-    virtual ~MainMenuTabs() = default;
-    // initZorvoMenuItems: with the application's flags, then the current server's.
-    virtual void registerBuiltInItems() = 0;
-    // menusMaster: the main-menu model, subscribing once the server's stream is connected.
-    virtual void createMainMenuModel() = 0;
-    // makeMainMenu: builds the tabs; with a tab id selects it (Now Playing shown on a saved one).
-    virtual void makeMainMenu(const QString& tabId) = 0;
-    // Registers for menu changes (event 16).
-    virtual void followMenuChanges() = 0;
-    // storeTabState: the open tab's id under "openTab", not saved at once.
-    virtual void storeTabState() = 0;
-};
-
-class ZorvoAppAppDelegate : public QObject, public AppScreenDelegate, public TabShellDelegate {
+class ZorvoAppAppDelegate : public QObject, public AppScreenDelegate, public TabShellDelegate, public MainMenuHost {
     Q_OBJECT
 public:
     // addresses: servers to connect besides the remembered one (the command line).
@@ -73,11 +57,12 @@ public:
 
     AppStateStore& state() { return state_; }
     Window* window() const { return window_.get(); }
-    TabShell* tabBarController() const { return shell_; }
+    TabShell* tabBarController() const override { return shell_; }
     // The old shell is released; the new one is owned by the delegate.
     void setTabBarController(TabShell* shell);
-    void setMainMenuTabs(std::unique_ptr<MainMenuTabs> tabs);
-    MainMenuTabs* mainMenuTabs() const { return tabs_.get(); }
+    // Not owned; installed before launching.
+    void setMainMenuTabs(MainMenuTabs* tabs) { tabs_ = tabs; }
+    MainMenuTabs* mainMenuTabs() const { return tabs_; }
 
     // Now Playing: made by class name on first use ("NowPlayingViewController").
     ViewController* NPviewController() const override { return nowPlaying_.data(); }
@@ -85,9 +70,9 @@ public:
     void rcWakeMe() override;
     void rcSleepMe() override;
     View* shellView() override { return shell_ ? shell_->shellController()->view() : nullptr; }
-    void showNowPlayingOnController(NavigationController* navigation, bool animated = true);
+    void showNowPlayingOnController(NavigationController* navigation, bool animated = true) override;
     // The More list's shortcut: Now Playing on the shell's More navigation controller.
-    void showNowPlaying(QObject* sender);
+    void showNowPlaying(QObject* sender) override;
 
     // The shared loading overlay (tag -4710), its label (tag 2) showing "LOADING".
     View* spinner() override;
@@ -112,8 +97,11 @@ public:
     // The preferences thread and the threads it started (tests wait for them).
     void waitForStartupThreads();
 
-    // TabShellDelegate: the menu subsystem's tab methods answer through mainMenuTabs.
+    // TabShellDelegate: the menu subsystem's tab operations answer.
+    bool tabBarControllerShouldSelectViewController(TabShell* shell, ViewController* controller) override;
     void tabBarControllerDidSelectViewController(TabShell* shell, ViewController* controller) override;
+    void tabBarControllerDidEndCustomizingViewControllers(TabShell* shell, const QList<ViewController*>& controllers,
+                                                          bool changed) override;
 
 private:
     void getPreferences();
@@ -126,7 +114,7 @@ private:
     AppStateStore state_;
     std::unique_ptr<Window> window_;
     TabShell* shell_ = nullptr;
-    std::unique_ptr<MainMenuTabs> tabs_;
+    MainMenuTabs* tabs_ = nullptr;
     QPointer<ViewController> nowPlaying_;
     QPointer<View> spinner_;
     QPointer<NavigationController> pwdParent_;

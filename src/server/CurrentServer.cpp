@@ -17,3 +17,9 @@ void flushCurrentServerCaches()
     if (ZVServer* server = ZVServer::currentServer())
         server->flushCache();
 }
+
+int currentServerZorvoMenuItems()
+{
+    ZVServer* server = ZVServer::currentServer();
+    return server ? server->getZorvoMenuItems() : 0;
+}

@@ -10,3 +10,5 @@
 QString resolvedOnCurrentServer(const QString& path);
 // flushCache: every cache of the current server invalid; nothing without one.
 void flushCurrentServerCaches();
+// getZorvoMenuItems of the current server: the library items it gets; 0 without one.
+int currentServerZorvoMenuItems();

@@ -20,4 +20,8 @@ public:
     virtual QImage artworkWithIDorURL(const QString& idOrAddress, bool isUrl, bool staticImage, bool scale);
     // getAlbum4Track: the album remembered for a track, or a null text.
     virtual QString album4Track(const QString& trackId);
+    // The target (a QObject answering ListAnnounce) hears loaded images (event 4)
+    // and, with tracks, loaded track images (event 8).
+    virtual void registerForImages(QObject* /*target*/, bool /*tracks*/) {}
+    virtual void unregisterForImages(const QObject* /*target*/) {}
 };
