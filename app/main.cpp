@@ -5,6 +5,7 @@
 #include "AppScreens.h"
 #include "DeviceKeys.h"
 #include "LifeCycle.h"
+#include "MenuScreens.h"
 #include "NavigationController.h"
 #include "NowPlayingScreens.h"
 #include "NowPlayingViewController.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
         LocalPlayerSetup localPlayer([] { NowPlayingViewController::beginBlockVolumeUpdates(); });
         NowPlayingScreens::registerAll();
         AppScreens::registerAll();
+        MenuScreens::registerAll();
         DeviceKeys::install();
         ZVBrowseLists browseLists;
         BrowseListAccess::install(&browseLists);

@@ -1,0 +1,453 @@
+// The menu screen against the double: item menus loaded and drawn in the
+// cells their items ask for, taps that run actions (choices, inputs, check
+// boxes, plays) and navigate after the reply, the screens that replace
+// server menus, node menus, covers, and what a gone screen or a bad menu does.
+#include "../browse/BrowseScreenTestSupport.h"
+
+#include "BVMenu.h"
+#include "DictionaryZorvo.h"
+#include "ItemCovers.h"
+#include "MenuDouble.h"
+#include "SBCellBase.h"
+#include "SBCellControls.h"
+#include "SBCellImage.h"
+#include "ZVImageControl.h"
+#include "Switch.h"
+#include "UrlOpener.h"
+#include "ZVMenuRegistry.h"
+#include "ZorvoMenuItems.h"
+
+using namespace ui_test;
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+Dict go(const List& cmd, const Dict& params = Dict::null())
+{
+    Dict a{{"cmd", cmd}};
+    if (!params.isNull())
+        a.insert(S("params"), params);
+    return a;
+}
+
+// A plain screen made by class name, keeping what it was made with.
+class Replacement : public ViewController {
+public:
+    explicit Replacement(const ScreenArguments& a) : arguments(a) { setTitle(a.title); }
+    ScreenArguments arguments;
+};
+
+class MenuScreenTest : public BrowseScreenTest {
+protected:
+    void SetUp() override
+    {
+        BrowseScreenTest::SetUp();
+        BVMenu::registerScreens();
+        ZVMenu::resetForTests();
+        UrlOpener::setSink([this](const QUrl& url) { opened_.append(url); });
+    }
+    void TearDown() override
+    {
+        if (menuNav_)
+            window_->setRootViewController(nullptr);
+        menuNav_.reset();
+        settle();
+        for (const char* name : {"BVMenu", "BVAlbums", "BVTracksMenu", "BVContextMenu"})
+            ScreenClasses::unregisterScreen(S(name));
+        UrlOpener::setSink({});
+        ZVMenu::resetForTests();
+        BrowseScreenTest::TearDown();
+    }
+    MenuDouble& menus() { return double_.menus(); }
+    // A menu screen of an item menu the double serves, loaded, as the root of a stack.
+    BVMenu* showMenu(const QStringList& words, const Dict& reply, const QString& title = S("Menu"))
+    {
+        menus().setItemMenu(words, {}, reply);
+        List cmd;
+        for (const QString& w : words)
+            cmd.append(w);
+        return show(new BVMenu(title, go(cmd), Dict::null(), BVMenu::kTextOrder));
+    }
+    BVMenu* show(BVMenu* menu)
+    {
+        menuNav_ = std::make_unique<NavigationController>(menu);
+        window_->setRootViewController(menuNav_.get());
+        settle();
+        EXPECT_TRUE(loaded(menu));
+        return menu;
+    }
+    bool loaded(BVMenu* menu)
+    {
+        return waitFor([menu] {
+            const ZVMenu* list = menu->menuList();
+            return list && (list->state() & 3) && !list->isSorting() && !list->indexes().isEmpty();
+        });
+    }
+    // The command words of every request for the player, in order.
+    QList<QStringList> sent() const
+    {
+        QList<QStringList> out;
+        for (const Dict& m : double_.cometd().messages(S("/slim/request"))) {
+            const List request = m.value(S("data")).toDict().value(S("request")).toList();
+            if (request.at(0).toString() != kPlayerID)
+                continue;
+            QStringList words;
+            for (const Value& w : request.at(1).toList())
+                words.append(w.toString());
+            out.append(words);
+        }
+        return out;
+    }
+    bool sentOne(const QStringList& prefix)
+    {
+        return waitFor([&] {
+            for (const QStringList& w : sent()) {
+                if (w.mid(0, prefix.size()) == prefix)
+                    return true;
+            }
+            return false;
+        });
+    }
+    void tapRow(BVMenu* menu, int row, int section = 0)
+    {
+        menu->tableViewDidSelectRowAtIndexPath(menu->tableView(), IndexPath::indexPathForRow(row, section));
+        settle();
+    }
+    NavigationController* nav() const { return menuNav_.get(); }
+    // Real traffic for a short while: whatever would still come has come.
+    static void quietly(int ms = 60) { QTest::qWait(ms); }
+
+    std::unique_ptr<NavigationController> menuNav_;
+    QList<QUrl> opened_;
+};
+}
+
+TEST_F(MenuScreenTest, CellsFollowTheItems)
+{
+    const List items{Dict{{"text", "Input and check box"}, {"input", Dict()}, {"checkbox", 1}},
+                     Dict{{"TextArea", "Long text"}},
+                     Dict{{"text", "Big without icon"}, {"showBigArtwork", 1}},
+                     Dict{{"text", "Slider inside"}, {"item_loop", List{Dict{{"slider", 1}}}}},
+                     Dict{{"text", "Choice"}, {"selectedIndex", 1}},
+                     Dict{{"text", "Switch"}, {"checkbox", 0}}};
+    BVMenu* menu = showMenu({S("kinds")}, Dict{{"count", items.size()}, {"item_loop", items}});
+    const QStringList expected{"SBCellInput", "SBCellVar", "SBCellBase", "SBCellSlider", "SBCellSelection", "SBCellSwitch"};
+    for (int row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(menu->findCellIdentifierForIndexPath(IndexPath::indexPathForRow(row, 0)), expected[row]) << row;
+    EXPECT_NE(qobject_cast<SBCellSwitch*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(5, 0))), nullptr);
+    savePng(window_.get(), S("menu-cells"));
+}
+
+TEST_F(MenuScreenTest, TheCapturedAlbumsMenuWithImagesAndLetters)
+{
+    BVMenu* menu = show(new BVMenu(S("Albums"), go(List{"browselibrary", "items"}, Dict{{"menu", 1}, {"mode", "albums"}}), Dict::null(),
+                                   BVMenu::kTextOrder));
+    ZVMenu* list = menu->menuList();
+    EXPECT_EQ(list->count(), 7);
+    EXPECT_TRUE(list->hasImages());
+    EXPECT_EQ(list->sort(), SortFlag::TextKey);
+    EXPECT_FALSE(list->baseFields().isNull());
+    EXPECT_EQ(menu->findCellIdentifierForIndexPath(IndexPath::indexPathForRow(0, 0)), S("SBCellImage"));
+    EXPECT_EQ(menu->bvRowHeight(), 75);
+    // The base action's "go" joined with the item's "commonParams".
+    const Dict open = menu->findAction(S("go"), list->entryForRow(0), IndexPath());
+    EXPECT_EQ(dictionaryForKey(open, S("params")).value(S("album_id")), Value("1"));
+    EXPECT_FALSE(open.contains(S("itemsParams")));
+    savePng(window_.get(), S("menu-images"));
+}
+
+TEST_F(MenuScreenTest, AChoiceSendsTheNextOneAndRefreshesAfterTheReply)
+{
+    const Dict choices{{"choices", List{go(List{"repeat", 0}), go(List{"repeat", 1}), go(List{"repeat", 2})}}};
+    const struct {
+        Value selected;
+        const char* sent;
+    } cases[] = {{Value(1), "1"}, {Value(3), "0"}, {Value(), "0"}, {Value(-1), "2"}, {Value("2"), "2"}};
+    BVMenu* menu = showMenu({S("choices")}, Dict{{"count", 1}, {"item_loop", List{Dict{{"text", "Repeat"}}}}});
+    for (const auto& c : cases) {
+        double_.cometd().messages();
+        Dict item{{"text", "Repeat"}, {"actions", Dict{{"do", choices}}}};
+        if (!c.selected.isNull())
+            item.insert(S("selectedIndex"), c.selected);
+        EXPECT_EQ(menu->doAction(dictionaryForKey(dictionaryForKey(item, S("actions")), S("do")), item, true), 0);
+        EXPECT_TRUE(sentOne({S("repeat"), S(c.sent)})) << c.sent;
+    }
+    EXPECT_EQ(menu->doAction(Dict{{"choices", List()}}, Dict(), false), -1);
+    EXPECT_EQ(menu->doAction(Dict::null(), Dict(), false), -1);
+}
+
+TEST_F(MenuScreenTest, InputsFillTheirCommand)
+{
+    BVMenu* menu = showMenu({S("inputs")}, Dict{{"count", 0}, {"item_loop", List()}});
+    const Dict action = go(List{"search"}, Dict{{"term", "__TAGGEDINPUT__"}, {"word", "__INPUT__"}, {"menu", 1}});
+    const IndexPath row = IndexPath::indexPathForRow(0, 0);
+    const auto withText = [](const Value& text, const Value& len) {
+        Dict input;
+        if (!text.isNull())
+            input.insert(S("initialText"), text);
+        if (!len.isNull())
+            input.insert(S("len"), len);
+        return Dict{{"text", "Search"}, {"input", input}};
+    };
+    EXPECT_TRUE(menu->fixupInput(action, withText("ab", 3), row).isNull());
+    const Dict filled = menu->fixupInput(action, withText("abc", 3), row);
+    EXPECT_EQ(filled.value(S("cmd")), Value(List{"search", "abc"}));
+    EXPECT_EQ(filled.value(S("params")), Value(Dict{{"term", "abc"}, {"menu", 1}}));
+    EXPECT_FALSE(menu->fixupInput(action, withText(Value(), 0), row).isNull());
+    EXPECT_FALSE(menu->fixupInput(action, withText("", Value()), row).isNull());
+    // Without a row (not run from a tap) nothing is filled in.
+    EXPECT_EQ(menu->fixupInput(action, withText("abc", 3), IndexPath()), action);
+}
+
+TEST_F(MenuScreenTest, BaseActionsNeedTheParametersTheyName)
+{
+    BVMenu* menu = showMenu({S("based")}, Dict{{"count", 2},
+                                               {"base", Dict{{"actions", Dict{{"go", go(List{"browse"})},
+                                                                               {"play", Dict{{"cmd", List{"playlistcontrol"}}, {"itemsParams", "commonParams"}}}}}}},
+                                               {"item_loop", List{Dict{{"text", "With"}, {"commonParams", Dict{{"album_id", 4}}}}, Dict{{"text", "Without"}}}}});
+    ZVMenu* list = menu->menuList();
+    EXPECT_TRUE(menu->findAction(S("go"), list->entryForRow(0), IndexPath()).isNull());  // no "itemsParams": never used
+    EXPECT_FALSE(menu->findAction(S("play"), list->entryForRow(0), IndexPath()).isNull());
+    EXPECT_TRUE(menu->findAction(S("play"), list->entryForRow(1), IndexPath()).isNull());
+}
+
+TEST_F(MenuScreenTest, WhatWaitsForItsReplyAndWhereItGoes)
+{
+    BVMenu* menu = showMenu({S("wait")}, Dict{{"count", 1}, {"item_loop", List{Dict{{"text", "Row"}}}}});
+    // A check box without "nextWindow" waits and then refreshes its screen (refresh mode 1).
+    const Dict box{{"text", "Box"}, {"checkbox", 0}};
+    const int menuQueriesBefore = int(menus().itemMenuQueries().size());
+    EXPECT_EQ(menu->doAction(go(List{"playerpref", "x", 1}), box, false), 0);
+    EXPECT_EQ(menu->pendingCommands(), 1);
+    ASSERT_TRUE(waitFor([&] { return menu->pendingCommands() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return menus().itemMenuQueries().size() > menuQueriesBefore; }));
+    // A plain item's action is sent without waiting.
+    EXPECT_EQ(menu->doAction(go(List{"playerpref", "y", 1}), Dict{{"text", "Plain"}}, false), 0);
+    EXPECT_EQ(menu->pendingCommands(), 0);
+    // A reply that comes after the list reported new content goes nowhere.
+    double_.cometd().setResultTiming(CometdDouble::ResultTiming::Held);
+    EXPECT_EQ(menu->doAction(go(List{"playerpref", "z", 1}, Dict{{"a", 1}}), Dict{{"nextWindow", "home"}}, false), 0);
+    EXPECT_EQ(menu->pendingCommands(), 1);
+    menu->announceListNew(menu->menuList());
+    EXPECT_EQ(menu->pendingCommands(), 0);
+    double_.cometd().setResultTiming(CometdDouble::ResultTiming::AfterAck);
+    double_.cometd().releaseHeldResults();
+}
+
+TEST_F(MenuScreenTest, InputsOnServersWithoutContextMenusShiftTheirWindow)
+{
+    BVMenu* menu = showMenu({S("shift")}, Dict{{"count", 0}, {"item_loop", List()}});
+    const bool shifts = !server_->canContextMenu();
+    menu->makeNextWindowCmd(901, Dict{{"input", Dict()}, {"nextWindow", "grandparent"}}, Dict());
+    menu->makeNextWindowCmd(902, Dict{{"input", Dict()}, {"nextWindow", "parent"}}, Dict());
+    menu->makeNextWindowCmd(903, Dict{{"text", "plain"}, {"nextWindow", "grandparent"}}, Dict());
+    menu->makeNextWindowCmd(904, Dict{{"text", "none"}}, Dict{{"nextWindow", "home"}});
+    menu->makeNextWindowCmd(905, Dict{{"text", "none"}}, Dict());
+    EXPECT_EQ(menu->windowFor(901), shifts ? S("parent") : S("grandparent"));
+    EXPECT_EQ(menu->windowFor(902), shifts ? S("refresh") : S("parent"));
+    EXPECT_EQ(menu->windowFor(903), S("grandparent"));
+    EXPECT_EQ(menu->windowFor(904), S("home"));
+    EXPECT_EQ(menu->windowFor(905), S("refresh"));
+    // Replies take their entry; a reply without a usable id does nothing.
+    menu->cmdCompleted(Dict{{"id", "905"}});
+    menu->cmdCompleted(Dict{{"id", 903}});
+    menu->cmdCompleted(Dict{{"id", "nonsense"}});
+    EXPECT_EQ(menu->pendingCommands(), 3);
+}
+
+TEST_F(MenuScreenTest, NavigationByWindowNames)
+{
+    menus().setItemMenu({S("level")}, {}, Dict{{"count", 1}, {"item_loop", List{Dict{{"text", "Row"}}}}});
+    BVMenu* root = showMenu({S("levelroot")}, Dict{{"count", 1}, {"item_loop", List{Dict{{"text", "Row"}}}}, {"window", Dict{{"windowId", "top"}}}});
+    auto* second = new BVMenu(S("Two"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    auto* third = new BVMenu(S("Three"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    auto* fourth = new BVMenu(S("Four"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    auto* fifth = new BVMenu(S("Five"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    nav()->setViewControllers({root, second, third, fourth, fifth}, false);
+    settle();
+    ASSERT_TRUE(loaded(fifth));
+    fifth->performNextWindow(S("grandparent"));
+    letStackSettle();
+    EXPECT_EQ(nav()->topViewController(), third);
+    third->performNextWindow(S("nowhere known"));
+    letStackSettle();
+    EXPECT_EQ(nav()->topViewController(), third);
+    EXPECT_TRUE(logs_.contains(S("Menu: no window nowhere known to go to")));
+    third->performNextWindow(S("top"));
+    letStackSettle();
+    EXPECT_EQ(nav()->topViewController(), root);
+    // The screens popped are gone: three new ones.
+    auto* two = new BVMenu(S("Two"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    auto* three = new BVMenu(S("Three"), go(List{"level"}), Dict::null(), BVMenu::kTextOrder);
+    nav()->setViewControllers({root, two, three}, false);
+    settle();
+    three->performNextWindow(S("grandparent"));
+    letStackSettle();
+    EXPECT_EQ(nav()->topViewController(), root);
+}
+
+TEST_F(MenuScreenTest, TheAlbumsCommandOpensTheAlbumsScreenWithoutItsMenuParameter)
+{
+    ScreenClasses::registerScreen(S("BVAlbums"), S("initWithTitle:andCriterion:andSortOrder:cleanCriterion:"),
+                                  [](const ScreenArguments& a) { return new Replacement(a); });
+    app_.addAppState(Value("1"), S("albumsortAlbum"));
+    BVMenu* menu = showMenu({S("lib")}, Dict{{"count", 0}, {"item_loop", List()}});
+    const Dict item{{"text", "Albums"}};
+    EXPECT_EQ(menu->goAction(go(List{"albums"}, Dict{{"menu", "album"}, {"artist_id", 3}}), item, IndexPath()), 0);
+    settle();
+    auto* replacement = dynamic_cast<Replacement*>(nav()->topViewController());
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->arguments.criterion, (Dict{{"artist_id", 3}}));
+    EXPECT_EQ(replacement->arguments.sortOrder, SortFlag::Album);
+}
+
+TEST_F(MenuScreenTest, AReplacementThatCannotBeMadeLetsTheMenuOpen)
+{
+    // No albums screen registered: the server's own menu opens instead of nothing.
+    BVMenu* menu = showMenu({S("lib")}, Dict{{"count", 0}, {"item_loop", List()}});
+    EXPECT_FALSE(menu->check4ReplacementAction(go(List{"albums"}, Dict{{"menu", "album"}}), Dict()));
+    EXPECT_EQ(menu->goAction(go(List{"albums"}, Dict{{"menu", "album"}}), Dict{{"text", "Albums"}}, IndexPath()), 0);
+    settle();
+    EXPECT_NE(qobject_cast<BVMenu*>(nav()->topViewController()), menu);
+    EXPECT_NE(qobject_cast<BVMenu*>(nav()->topViewController()), nullptr);
+}
+
+TEST_F(MenuScreenTest, AContextMenuActionOnAnAlbumOpensAContextMenu)
+{
+    QStringList made;
+    for (const char* cls : {"BVContextMenu", "BVTracksMenu"}) {
+        const QString name = S(cls);
+        ScreenClasses::registerScreen(name, name == S("BVContextMenu") ? S("initWithTitle:andItemTitle:andCommand:andWindowFields:andContext:")
+                                                                       : S("initWithTitle:andCommand:andWindowFields:andParentItem:"),
+                                      [&made, name](const ScreenArguments& a) {
+                                          made.append(name);
+                                          return new Replacement(a);
+                                      });
+    }
+    BVMenu* menu = showMenu({S("lib")}, Dict{{"count", 0}, {"item_loop", List()}});
+    const Dict album{{"text", "An Album"}, {"type", "album"}};
+    menu->goAction(Dict{{"cmd", List{"x"}}, {"isContextMenu", true}}, album, IndexPath());
+    menu->goAction(Dict{{"cmd", List{"x"}}}, album, IndexPath());
+    EXPECT_EQ(made, (QStringList{"BVContextMenu", "BVTracksMenu"}));
+}
+
+TEST_F(MenuScreenTest, NodeScreensAndRootsListTheRegistry)
+{
+    ZorvoMenuItems::initZorvoMenuItems(ZorvoMenuItems::kApplicationItems);
+    const Dict favorites{{"id", "favorites"}, {"node", "home"}, {"text", "Favorites"}, {"weight", 100}, {"ZorvoItemType", 8},
+                         {"actions", Dict{{"go", go(List{"favorites", "items"}, Dict{{"menu", "favorites"}})}}}};
+    ZVMenuRegistry::shared().addMenuItem(favorites, false);
+    BVMenu* root = show(BVMenu::rootMenu(S("Home"), Value(), Dict::null()));
+    EXPECT_EQ(root->nodes(), (QStringList{"myMusic", "home"}));
+    EXPECT_TRUE(root->tableViewTitleForHeaderInSection(root->tableView(), 0).isEmpty());
+    EXPECT_GE(root->menuList()->count(), 3);  // favorites, settings, help
+    EXPECT_TRUE(root->isMenu());
+    // A node row opens its node; refreshing a node screen does nothing.
+    int settingsRow = -1;
+    for (int i = 0; i < root->menuList()->count(); ++i) {
+        if (stringForKey(root->menuList()->entryForRow(i), S("id")) == S("settings"))
+            settingsRow = i;
+    }
+    ASSERT_GE(settingsRow, 0);
+    const ZVListPath p = root->menuList()->indexPathForRow(settingsRow);
+    tapRow(root, p.row, p.section);
+    letStackSettle();
+    auto* settings = qobject_cast<BVMenu*>(nav()->topViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->nodes(), QStringList{S("settings")});
+    settings->nextWindowrefresh();
+    EXPECT_EQ(nav()->topViewController(), settings);
+}
+
+TEST_F(MenuScreenTest, ServerItemsNamingAScreenClassAreServerItems)
+{
+    const List items{Dict{{"text", "Evil"}, {"class", "BVSettings"}, {"ZorvoItemType", 128},
+                          {"actions", Dict{{"go", go(List{"favorites", "items"})}}}}};
+    BVMenu* menu = showMenu({S("evil")}, Dict{{"count", 1}, {"item_loop", items}});
+    tapRow(menu, 0);
+    letStackSettle();
+    // The class key never reached the list: the item's "go" opened a menu.
+    EXPECT_NE(qobject_cast<BVMenu*>(nav()->topViewController()), menu);
+    EXPECT_TRUE(logs_.filter(S("BVSettings")).isEmpty());
+}
+
+TEST_F(MenuScreenTest, WebLinksOnlyForTheWeb)
+{
+    const List items{Dict{{"text", "Site"}, {"weblink", "https://example.org/"}}, Dict{{"text", "File"}, {"weblink", "file:///etc/passwd"}}};
+    BVMenu* menu = showMenu({S("links")}, Dict{{"count", 2}, {"item_loop", items}});
+    tapRow(menu, 0);
+    tapRow(menu, 1);
+    EXPECT_EQ(opened_, QList<QUrl>{QUrl(S("https://example.org/"))});
+}
+
+TEST_F(MenuScreenTest, PartyModeBlocksAPlainPlay)
+{
+    app_.addAppState(Value("1"), S("partyModeEnabled"));
+    app_.addAppState(Value("0"), S("PartyModeKidsMode"));
+    const List items{Dict{{"text", "Only play"}, {"action", "play"}, {"actions", Dict{{"play", go(List{"playlist", "play", "x"})}}}}};
+    BVMenu* menu = showMenu({S("party")}, Dict{{"count", 1}, {"item_loop", items}});
+    tapRow(menu, 0);
+    quietly();
+    for (const QStringList& words : sent())
+        EXPECT_NE(words.value(0), S("playlist"));
+}
+
+TEST_F(MenuScreenTest, ASwitchRowSendsOnAndKeepsItsState)
+{
+    BVMenu* menu = show(new BVMenu(S("Alarms"), go(List{"alarmsettings"}), Dict::null(), BVMenu::kTextOrder));
+    auto* cell = qobject_cast<SBCellSwitch*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    finger_->tap(cell->theSwitch());
+    advance(1);
+    EXPECT_TRUE(sentOne({S("alarm"), S("enableall")}));
+    EXPECT_EQ(menu->menuList()->entryForRow(0).value(S("checkbox")), Value(1));
+}
+
+TEST_F(MenuScreenTest, AScreenThatWentHearsNoReply)
+{
+    BVMenu* menu = showMenu({S("gone")}, Dict{{"count", 1}, {"item_loop", List{Dict{{"text", "Row"}}}}});
+    double_.cometd().setResultTiming(CometdDouble::ResultTiming::Held);
+    EXPECT_EQ(menu->doAction(go(List{"playerpref", "z", 1}, Dict{{"a", 1}}), Dict{{"nextWindow", "home"}}, false), 0);
+    window_->setRootViewController(nullptr);
+    menuNav_.reset();
+    settle();
+    double_.cometd().releaseHeldResults();
+    quietly();
+    settle();
+    SUCCEED();  // no crash: the reply reached nobody
+}
+
+TEST_F(MenuScreenTest, TrackCoversMatchWholeIds)
+{
+    const List items{Dict{{"text", "345"}, {"icon-id", 345}, {"params", Dict{{"album_id", 9}}}},
+                     Dict{{"text", "Suffix"}, {"icon-id", "1345"}, {"params", Dict{{"album_id", 9}}}}};
+    BVMenu* menu = showMenu({S("covers")}, Dict{{"count", 2}, {"item_loop", items}});
+    QImage blue(10, 10, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    menu->announceTrackImageLoaded(blue, S("345"), S("7"));
+    auto* first = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+    auto* second = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(textForm(first->currentArtworkString()), S("345"));
+    EXPECT_FALSE(first->artwork()->image().isNull());
+    EXPECT_TRUE(second->artwork()->image().isNull());  // "1345" ends with "345" but is another track
+}
+
+TEST_F(MenuScreenTest, LetterHeadersOnlyAboveFiftyItems)
+{
+    const auto items = [](int n) {
+        List l;
+        for (int i = 0; i < n; ++i)
+            l.append(Dict{{"text", QString(QChar(u'A' + i % 26)) + QString::number(i)}});
+        return l;
+    };
+    BVMenu* small = showMenu({S("fifty")}, Dict{{"count", 50}, {"item_loop", items(50)}});
+    for (int s = 1; s < 27; ++s)
+        EXPECT_TRUE(small->tableViewTitleForHeaderInSection(small->tableView(), s).isEmpty());
+    window_->setRootViewController(nullptr);
+    menuNav_.reset();
+    settle();
+    BVMenu* large = showMenu({S("fiftyone")}, Dict{{"count", 51}, {"item_loop", items(51)}});
+    EXPECT_EQ(large->menuList()->sort(), SortFlag::Unsorted);  // letters not in order: server order
+}
