@@ -37,6 +37,8 @@ public:
     void setResponder(Responder responder) { responder_ = std::move(responder); }
     // One more, asked after the responder above (the generated library answers here).
     void addResponder(Responder responder) { responders_.append(std::move(responder)); }
+    // One asked before those added earlier (an extension that answers in their place).
+    void prependResponder(Responder responder) { responders_.prepend(std::move(responder)); }
     // The streaming connect's reply header is written, then nothing (a stall).
     void setStallStreams(bool stall) { stallStreams_ = stall; }
     // The latest stream goes silent from now on (a stall once subscribed);

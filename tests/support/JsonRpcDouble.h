@@ -39,6 +39,8 @@ public:
     // Answers unscripted commands before the captures do; a null answer passes the command on.
     using Responder = std::function<Value(const QString& playerID, const List& words)>;
     void addResponder(Responder responder) { responders_.append(std::move(responder)); }
+    // One asked before those added earlier (an extension that answers in their place).
+    void prependResponder(Responder responder) { responders_.prepend(std::move(responder)); }
     int releaseHeld();
     int heldCount() const;
 

@@ -22,6 +22,54 @@ void PlayingPlayerDouble::addSavedPlaylist(const QString& name)
         saved_.append(name);
 }
 
+bool PlayingPlayerDouble::removeSavedPlaylist(int id)
+{
+    const int at = id - 1000;
+    if (at < 0 || at >= saved_.size() || saved_.at(at).isEmpty())
+        return false;
+    saved_[at].clear();  // the place stays, so the others keep their ids
+    return true;
+}
+
+QStringList PlayingPlayerDouble::savedPlaylists() const
+{
+    QStringList names;
+    for (const QString& name : saved_) {
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+int PlayingPlayerDouble::savedPlaylistId(const QString& name) const
+{
+    const qsizetype at = name.isEmpty() ? -1 : saved_.indexOf(name);
+    return at < 0 ? -1 : 1000 + int(at);
+}
+
+Value PlayingPlayerDouble::playlistsReply(const List& words) const
+{
+    const int start = int(words.at(1).toInt());
+    const int count = int(words.at(2).toInt());
+    QString search;
+    for (const Value& w : words) {
+        if (w.toString().startsWith(QLatin1String("search:")))
+            search = w.toString().mid(7);
+    }
+    QStringList hits;
+    for (const QString& name : savedPlaylists()) {
+        if (search.isEmpty() || name.contains(search, Qt::CaseInsensitive))
+            hits << name;
+    }
+    List loop;
+    for (int i = start; i < hits.size() && i < start + count; ++i)
+        loop.append(Dict{{"id", savedPlaylistId(hits.at(i))}, {"playlist", hits.at(i)}});
+    Dict reply{{"count", hits.size()}};
+    if (!loop.isEmpty())
+        reply.insert(QStringLiteral("playlists_loop"), loop);
+    return reply;
+}
+
 double PlayingPlayerDouble::elapsed(const PlayerDouble::Player& p) const
 {
     if (p.mode != kPlay || !playingSince_.contains(p.id))
@@ -57,29 +105,11 @@ Value PlayingPlayerDouble::command(PlayerDouble::Player& p, const List& words)
     if (command == QLatin1String("playlist") && a1 == QLatin1String("save")) {
         addSavedPlaylist(words.at(2).toString());
         names_.insert(p.id, words.at(2).toString());
-        return Dict{{"__playlist_id", 1000 + saved_.indexOf(words.at(2).toString())}};
+        return Dict{{"__playlist_id", savedPlaylistId(words.at(2).toString())}};
     }
-    if (command == QLatin1String("playlists")) {
-        const int start = int(words.at(1).toInt());
-        const int count = int(words.at(2).toInt());
-        QString search;
-        for (const Value& w : words) {
-            if (w.toString().startsWith(QLatin1String("search:")))
-                search = w.toString().mid(7);
-        }
-        QStringList hits;
-        for (const QString& name : saved_) {
-            if (search.isEmpty() || name.contains(search, Qt::CaseInsensitive))
-                hits << name;
-        }
-        List loop;
-        for (int i = start; i < hits.size() && i < start + count; ++i)
-            loop.append(Dict{{"id", 1000 + saved_.indexOf(hits.at(i))}, {"playlist", hits.at(i)}});
-        Dict reply{{"count", hits.size()}};
-        if (!loop.isEmpty())
-            reply.insert(QStringLiteral("playlists_loop"), loop);
-        return reply;
-    }
+    // "playlists tracks" and the like are the library's.
+    if (command == QLatin1String("playlists") && (a1.isEmpty() || a1.at(0).isDigit()))
+        return playlistsReply(words);
     return Value();
 }
 

@@ -15,9 +15,14 @@ class PlayingPlayerDouble {
 public:
     explicit PlayingPlayerDouble(PlayerDouble& players);
 
-    // Saved playlists, as the server lists them.
+    // Saved playlists, as the server lists them; each keeps its id (1000 on) when others go.
     void addSavedPlaylist(const QString& name);
-    QStringList savedPlaylists() const { return saved_; }
+    bool removeSavedPlaylist(int id);
+    QStringList savedPlaylists() const;
+    // The id of a saved playlist, -1 for none.
+    int savedPlaylistId(const QString& name) const;
+    // The "playlists" reply for these words (a start, a count, "search:").
+    Value playlistsReply(const List& words) const;
     // The name the server gives the playlist of a player (none: unnamed).
     void setPlaylistName(const QString& playerID, const QString& name) { names_.insert(playerID, name); }
 

@@ -6,6 +6,7 @@
 
 #include "ArtworkDouble.h"
 #include "AudioSourceDouble.h"
+#include "BrowseLibraryDouble.h"
 #include "CometdDouble.h"
 #include "DiscoveryDouble.h"
 #include "HttpDouble.h"
@@ -37,6 +38,7 @@ public:
     PlayingPlayerDouble& playing() { return playing_; }
     DiscoveryDouble& discovery() { return discovery_; }
     MenuDouble& menus() { return menus_; }
+    BrowseLibraryDouble& browse() { return browse_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -52,4 +54,5 @@ private:
     LibraryDouble library_;
     DiscoveryDouble discovery_;
     MenuDouble menus_;
+    BrowseLibraryDouble browse_;
 };

@@ -221,15 +221,8 @@ void ZVBaseList::popList(const Dict& data)
     }
     newRequest_ = false;
 
-    if (items.isNull() && c > theList_.size()) {
-        // Without its items the load could never end.
-        Log::line(QStringLiteral("List reply without \"%1\": %2").arg(loopIdentifier(), Value(data).debugText().left(200)));
-        if (requestor_)
-            requestor_->cancel();
-        numentries_ = c;
-        fail();
+    if (failsWithoutItems(data, items, c))
         return;
-    }
     appendItems(items);
     probeTextKey(3);
     numentries_ = c;
@@ -244,6 +237,33 @@ void ZVBaseList::popList(const Dict& data)
         finalizeInit();
     else
         sortList();
+}
+
+List ZVBaseList::itemsWithId(const List& page, int& dropped)
+{
+    List kept;
+    dropped = 0;
+    for (const Value& item : page) {
+        const Dict d = item.toDict();
+        if (d.isNull() || d.value(kId).isNull())
+            ++dropped;
+        else
+            kept.append(item);
+    }
+    return kept;
+}
+
+bool ZVBaseList::failsWithoutItems(const Dict& data, const List& items, int total)
+{
+    if (!items.isNull() || total <= theList_.size())
+        return false;
+    // Without its items the load could never end.
+    Log::line(QStringLiteral("List reply without \"%1\": %2").arg(loopIdentifier(), Value(data).debugText().left(200)));
+    if (requestor_)
+        requestor_->cancel();
+    numentries_ = total;
+    fail();
+    return true;
 }
 
 void ZVBaseList::appendItems(const List& items)

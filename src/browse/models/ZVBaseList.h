@@ -171,9 +171,9 @@ public:
     void setTarget(Action action) { action_ = std::move(action); }
 
     // The item at the row, or none.
-    Dict entryForRow(int row) const;
+    virtual Dict entryForRow(int row) const;
     // -1 unless the path names a held item; offset: one special section comes first.
-    int rowForIndexPath(const ZVListPath& path, bool offset = false) const;
+    virtual int rowForIndexPath(const ZVListPath& path, bool offset = false) const;
     Dict entryForIndexPath(const ZVListPath& path, bool offset = false) const;
     // The path of the section that holds the row; an invalid path when none does.
     ZVListPath indexPathForRow(int row, bool offset = false) const;
@@ -226,17 +226,23 @@ protected:
     void probeTextKey(int position);
     // The load gives up: state 256.
     void fail();
+    // The held items stay: state 2, the loader stops, the target hears.
+    void keep();
+    void appendItems(const List& items);
+    // The page's dictionaries that have an "id"; dropped counts the others.
+    static List itemsWithId(const List& page, int& dropped);
+    // A page without its item array while more items are owed: the load fails (logged); true then.
+    bool failsWithoutItems(const Dict& data, const List& items, int total);
+    void setFailedBefore(bool failed) { failedBefore_ = failed; }
 
 private:
     void setUpLoader();
     void checkOwner();
     // A new request from the first page; a full refresh when one is owed.
     void restartLoad(int32_t refresh);
-    void keep();
     void registerForServerEvents();
     // Refresh mode 2: the first page's items replace the held ones of the same ids; false when an id is new.
     bool refreshFirstPage(const List& items);
-    void appendItems(const List& items);
     void replaceItems(const List& items);
     // A running sort may no longer be merged: it is dropped.
     void dropSort();

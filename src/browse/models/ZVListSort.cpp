@@ -9,6 +9,10 @@
 
 namespace {
 const QString kTrackNumber = QStringLiteral("tracknum");
+const QString kDisc = QStringLiteral("disc");
+
+// Track and disc numbers compare by value.
+bool isNumberKey(const QString& key) { return key == kTrackNumber || key == kDisc; }
 
 struct Cancelled {};
 
@@ -62,7 +66,7 @@ std::optional<std::vector<int>> permutation(const ZVSortInput& input, const std:
     const bool literalTie = input.options & Collation::ForcedOrdering;
     std::vector<std::vector<Prepared>> prepared(input.texts.size());
     for (size_t k = 0; k < input.texts.size(); ++k) {
-        const bool isNumber = input.keys[qsizetype(k)] == kTrackNumber;
+        const bool isNumber = isNumberKey(input.keys[qsizetype(k)]);
         prepared[k].resize(size_t(n));
         for (int i = 0; i < n; ++i) {
             if ((i & 255) == 0 && stop())
@@ -88,7 +92,7 @@ std::optional<std::vector<int>> permutation(const ZVSortInput& input, const std:
             const Prepared& x = prepared[k][size_t(a)];
             const Prepared& y = prepared[k][size_t(b)];
             int c = 0;
-            if (input.keys[qsizetype(k)] == kTrackNumber) {
+            if (isNumberKey(input.keys[qsizetype(k)])) {
                 c = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
             } else {
                 c = compareBytes(x.order, y.order);
@@ -122,7 +126,7 @@ int compareListEntries(const Dict& a, const Dict& b, const QStringList& keys, co
     for (const QString& key : keys) {
         const QString x = ListText::stripArticles(ListText::keyText(a, key), articles);
         const QString y = ListText::stripArticles(ListText::keyText(b, key), articles);
-        const int c = compareTexts(x, y, key == kTrackNumber, options);
+        const int c = compareTexts(x, y, isNumberKey(key), options);
         if (c != 0)
             return c;
     }

@@ -1,6 +1,6 @@
 // ZVListSort: the local sort of a list's items by its sort keys, with the
 // ignored articles skipped and texts compared under the list's options; a
-// track number compares as a number. It reads only the texts it is given, so
+// track or disc number compares as a number. It reads only the texts it is given, so
 // it can run on a sort thread while the items stay on the main thread.
 #pragma once
 

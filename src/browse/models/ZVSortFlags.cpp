@@ -17,7 +17,8 @@ QHash<int32_t, SortOrder> makeOrders()
         {Title, {title, title, {title}, false}},
         {Artist, {artflow, artist, {artist}, false}},
         {TrackNumber, {tracknum, album, {}, true}},
-        {AlbumNumberTitle, {tracknum, album, {album, tracknum, title}, false}},
+        // A track keeps its place among those of its album by disc, then number.
+        {AlbumNumberTitle, {tracknum, album, {album, QStringLiteral("disc"), tracknum, title}, false}},
         {ArtistsAlbumNumber, {tracknum, album, {QStringLiteral("artists"), album, tracknum}, false}},
         {GenreArtist, {genre, genre, {genre, artist}, false}},
         {Playlist, {playlist, playlist, {playlist}, false}},

@@ -14,7 +14,7 @@ Dict ZVTrackList::cmdLoadDict() const
     const QString sortWord = sortKey();
     return Dict{{QStringLiteral("cmd"), List{QStringLiteral("titles")}},
                 {QStringLiteral("params"), Dict{{QStringLiteral("sort"), sortWord.isEmpty() ? Value() : Value(sortWord)},
-                                                {QStringLiteral("tags"), QStringLiteral("alted")}}}};
+                                                {QStringLiteral("tags"), QStringLiteral("altedi")}}}};
 }
 
 void ZVTrackList::setIncrements(ZVCometdLoader& loader) const { loader.setStartIncrement(100, 300); }

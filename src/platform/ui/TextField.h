@@ -24,6 +24,8 @@ public:
     enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
     enum class Autocorrection { Default, No, Yes };
     enum class Autocapitalization { None, Words, Sentences, AllCharacters };
+    // The look of an on-screen keyboard; a hint only where the keyboard is the machine's own.
+    enum class KeyboardAppearance { Default, Alert };
 
     explicit TextField(const Rect& frame = Rect());
     ~TextField() override;
@@ -54,6 +56,8 @@ public:
     void setAutocorrectionType(Autocorrection type);
     Autocapitalization autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(Autocapitalization type);
+    KeyboardAppearance keyboardAppearance() const { return appearance_; }
+    void setKeyboardAppearance(KeyboardAppearance appearance) { appearance_ = appearance; }
     bool enablesReturnKeyAutomatically() const { return returnAutomatically_; }
     void setEnablesReturnKeyAutomatically(bool on) { returnAutomatically_ = on; }
     bool adjustsFontSizeToFitWidth() const { return shrink_; }
@@ -105,6 +109,7 @@ private:
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
     Autocorrection autocorrection_ = Autocorrection::Default;
     Autocapitalization autocapitalization_ = Autocapitalization::Sentences;
+    KeyboardAppearance appearance_ = KeyboardAppearance::Default;
     bool returnAutomatically_ = false;
     bool shrink_ = false;
     qreal minimumFontSize_ = 0;
