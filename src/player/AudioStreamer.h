@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AudioTypes.h"
+#include "StreamReader.h"
 #include "StreamerLock.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ class ReadStream;
 class StreamReader;
 class StreamRunLoop;
 
-class AudioStreamer : public QObject {
+class AudioStreamer : public QObject, public StreamerFeed {
     Q_OBJECT
 public:
     enum State {
@@ -123,7 +124,7 @@ public:
     bool isStopped() const { return state_.load() == Stopped; }
     bool isError() const;
     bool isWaiting() const;
-    bool isFinishing() const;
+    bool isFinishing() const override;
     bool runLoopShouldExit() const;
     double progress();
     double calculatedBitRate() const;
@@ -139,16 +140,13 @@ public:
     uint32_t bytesReceived() const;
 
     // --- For the readers (receiving thread) ----------------------------------------------------------
-    StreamerLock& lock() const { return lock_; }
-    void failWithErrorCode(int code);
-    // Undecoded bytes for the stream parser.
-    void writeToAudioFileStream(const char* data, uint32_t size);
-    // The parser is told the input has ended: what it holds comes out.
-    void endAudioFileStream();
-    // Once before the first frames of a decoding reader; again when the format changes.
-    void setAudioDescription(const StreamDescription& description);
+    StreamerLock& lock() const override { return lock_; }
+    void failWithErrorCode(int code) override;
+    void writeToAudioFileStream(const char* data, uint32_t size) override;
+    void endAudioFileStream() override;
+    void setAudioDescription(const StreamDescription& description) override;
     void handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
-                            const PacketDescription* packets);
+                            const PacketDescription* packets) override;
 
 Q_SIGNALS:
     // With each notification: the state the change led to (it may have moved on since).

@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-void DefaultReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+void DefaultReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
     int64_t n;
     {
@@ -27,7 +27,7 @@ void DefaultReader::readFromStream(ReadStream& stream, long, AudioStreamer& stre
     streamer.writeToAudioFileStream(buffer_, uint32_t(n));
 }
 
-void DefaultReader::endOfStream(ReadStream&, AudioStreamer& streamer) { streamer.endAudioFileStream(); }
+void DefaultReader::endOfStream(ReadStream&, StreamerFeed& streamer) { streamer.endAudioFileStream(); }
 
 int DefaultReader::getSeekOffset(const QString& path, int seconds)
 {

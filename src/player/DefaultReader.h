@@ -6,11 +6,11 @@
 
 class DefaultReader final : public StreamReader {
 public:
-    void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& streamer) override;
     bool needsFileReader() const override { return true; }
     int getSeekOffset(const QString& path, int seconds) override;
     void resetStream() override {}
-    void endOfStream(ReadStream& stream, AudioStreamer& streamer) override;
+    void endOfStream(ReadStream& stream, StreamerFeed& streamer) override;
 
 private:
     char buffer_[2048];

@@ -6,6 +6,7 @@
 #include "ReadStream.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cstdio>
 #include <mutex>
@@ -75,7 +76,7 @@ void FlacReader::finishDecoder()
     flac_ = nullptr;
 }
 
-void FlacReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+void FlacReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
     readStream_ = &stream;
     st_ = &streamer;
@@ -87,7 +88,7 @@ void FlacReader::readFromStream(ReadStream& stream, long, AudioStreamer& streame
     decode(false);
 }
 
-void FlacReader::endOfStream(ReadStream& stream, AudioStreamer& streamer)
+void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
 {
     readStream_ = &stream;
     st_ = &streamer;
@@ -154,6 +155,14 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
     if (st_->isFinishing())
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const unsigned bytesPerSample = bits / 8;
+    // A frame in another format than the last is described first, so no byte is misread.
+    if (started_ && (frame->header.sample_rate != sent_.sampleRate || channels != sent_.channels || bits != sent_.bits)) {
+        Log::line(QStringLiteral("FLAC stream changed its format to %1 Hz, %2 channels, %3 bits")
+                      .arg(frame->header.sample_rate)
+                      .arg(channels)
+                      .arg(bits));
+        started_ = false;
+    }
     if (!started_) {
         StreamDescription d;
         d.sampleRate = frame->header.sample_rate;
@@ -166,14 +175,25 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
         d.bitsPerChannel = bits;
         st_->setAudioDescription(d);
         started_ = true;
+        sent_ = {frame->header.sample_rate, channels, bits};
     }
     block_.resize(size_t(blocksize) * channels * bytesPerSample);
     char* out = block_.data();
-    for (unsigned i = 0; i < blocksize; ++i) {
-        for (unsigned ch = 0; ch < channels; ++ch) {
-            const uint32_t v = uint32_t(buffer[ch][i]);
-            for (unsigned b = 0; b < bytesPerSample; ++b)
-                *out++ = char(v >> (8 * b));
+    if (bytesPerSample == 2) {
+        // The common case, without the byte loop.
+        for (unsigned i = 0; i < blocksize; ++i) {
+            for (unsigned ch = 0; ch < channels; ++ch) {
+                qToLittleEndian<int16_t>(int16_t(buffer[ch][i]), out);
+                out += 2;
+            }
+        }
+    } else {
+        for (unsigned i = 0; i < blocksize; ++i) {
+            for (unsigned ch = 0; ch < channels; ++ch) {
+                const uint32_t v = uint32_t(buffer[ch][i]);
+                for (unsigned b = 0; b < bytesPerSample; ++b)
+                    *out++ = char(v >> (8 * b));
+            }
         }
     }
     st_->handleAudioPackets(block_.data(), uint32_t(block_.size()), blocksize, nullptr);

@@ -15,11 +15,11 @@ public:
     FlacReader(const FlacReader&) = delete;
     FlacReader& operator=(const FlacReader&) = delete;
 
-    void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& streamer) override;
     bool needsFileReader() const override { return false; }
     int getSeekOffset(const QString& path, int seconds) override;
     void resetStream() override;
-    void endOfStream(ReadStream& stream, AudioStreamer& streamer) override;
+    void endOfStream(ReadStream& stream, StreamerFeed& streamer) override;
 
     // The decoder's callbacks.
     FLAC__StreamDecoderReadStatus readFromCFStream(FLAC__byte buffer[], size_t* bytes);
@@ -34,8 +34,11 @@ private:
     FLAC__StreamDecoder* flac_ = nullptr;
     bool frameRead_ = false;
     bool started_ = false;
+    struct {
+        unsigned sampleRate = 0, channels = 0, bits = 0;
+    } sent_;  // the format last described
     bool draining_ = false;
     ReadStream* readStream_ = nullptr;
-    AudioStreamer* st_ = nullptr;
+    StreamerFeed* st_ = nullptr;
     std::vector<char> block_;
 };

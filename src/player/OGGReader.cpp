@@ -64,7 +64,7 @@ void OGGReader::beginLogicalStream(int serial)
     broken_ = false;
 }
 
-void OGGReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+void OGGReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
     st_ = &streamer;
     {
@@ -93,7 +93,7 @@ void OGGReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer
         processPage(page);
 }
 
-void OGGReader::endOfStream(ReadStream&, AudioStreamer& streamer)
+void OGGReader::endOfStream(ReadStream&, StreamerFeed& streamer)
 {
     st_ = &streamer;
     if (!started_)

@@ -18,11 +18,11 @@ public:
     OGGReader(const OGGReader&) = delete;
     OGGReader& operator=(const OGGReader&) = delete;
 
-    void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& streamer) override;
     bool needsFileReader() const override { return false; }
     int getSeekOffset(const QString& path, int seconds) override;
     void resetStream() override {}
-    void endOfStream(ReadStream& stream, AudioStreamer& streamer) override;
+    void endOfStream(ReadStream& stream, StreamerFeed& streamer) override;
 
     // True once the headers are complete and synthesis is ready.
     bool readVorbisHeader(ogg_packet& packet);
@@ -37,7 +37,7 @@ private:
     void clearDecoder();
     void clearLogicalStream();
 
-    AudioStreamer* st_ = nullptr;
+    StreamerFeed* st_ = nullptr;
     bool started_ = false;
     ogg_sync_state oy_{};
     ogg_stream_state os_{};

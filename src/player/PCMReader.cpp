@@ -22,7 +22,7 @@ StreamDescription PCMReader::description() const
     return d;
 }
 
-void PCMReader::readFromStream(ReadStream& stream, long, AudioStreamer& streamer)
+void PCMReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
     int64_t n;
     uint32_t frameBytes;

@@ -13,11 +13,11 @@ public:
     const PcmSettings& settings() const { return settings_; }
     StreamDescription description() const;
 
-    void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& streamer) override;
     bool needsFileReader() const override { return false; }
     int getSeekOffset(const QString& path, int seconds) override;
     void resetStream() override {}
-    void endOfStream(ReadStream&, AudioStreamer&) override {}
+    void endOfStream(ReadStream&, StreamerFeed&) override {}
 
 private:
     PcmSettings settings_;

@@ -3,17 +3,38 @@
 // bytes for the stream parser, or linear PCM with its description.
 #pragma once
 
+#include "AudioTypes.h"
+
 #include <QString>
 
-class AudioStreamer;
+#include <cstdint>
+
 class ReadStream;
+class StreamerLock;
+
+// What a reader feeds: the streamer (or a stand-in of a test or fuzzer).
+class StreamerFeed {
+public:
+    virtual ~StreamerFeed() = default;
+    // Taken around the finishing test and the reads that do not wait.
+    virtual StreamerLock& lock() const = 0;
+    virtual bool isFinishing() const = 0;
+    virtual void failWithErrorCode(int code) = 0;
+    // Undecoded bytes for the stream parser, and the end of them.
+    virtual void writeToAudioFileStream(const char* data, uint32_t size) = 0;
+    virtual void endAudioFileStream() = 0;
+    // Before the first frames of a decoding reader; again when the format changes.
+    virtual void setAudioDescription(const StreamDescription& description) = 0;
+    virtual void handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
+                                    const PacketDescription* packets) = 0;
+};
 
 class StreamReader {
 public:
     virtual ~StreamReader() = default;
 
     // One pass over what the stream has now; the size is the most to read at once.
-    virtual void readFromStream(ReadStream& stream, long bufSize, AudioStreamer& streamer) = 0;
+    virtual void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& feed) = 0;
     // Whether the streamer must open its stream parser before the first pass.
     virtual bool needsFileReader() const = 0;
     // Where in that file reading must restart to play from the time.
@@ -21,5 +42,5 @@ public:
     // Forgets decoder state of the old read position (a file reopened after a seek).
     virtual void resetStream() = 0;
     // The stream has ended: what the reader still holds goes out.
-    virtual void endOfStream(ReadStream& stream, AudioStreamer& streamer) = 0;
+    virtual void endOfStream(ReadStream& stream, StreamerFeed& feed) = 0;
 };

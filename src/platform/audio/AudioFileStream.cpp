@@ -217,9 +217,17 @@ private:
         return size > 0;
     }
 
-    void feed(const uint8_t* data, int size)
+    void feed(const uint8_t* input, int size)
     {
-        const bool flushing = data == nullptr;
+        const bool flushing = input == nullptr;
+        // FFmpeg's parsers read a little past the bytes they are given: they get a padded copy.
+        const uint8_t* data = nullptr;
+        if (!flushing) {
+            padded_.resize(qsizetype(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(padded_.data(), input, size_t(size));
+            std::memset(padded_.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            data = reinterpret_cast<const uint8_t*>(padded_.constData());
+        }
         do {
             uint8_t* out = nullptr;
             int outSize = 0;
@@ -300,6 +308,7 @@ private:
     bool tagChecked_ = false;
     QByteArray lead_;
     QByteArray held_;
+    QByteArray padded_;
     QByteArray batch_;
     std::vector<PacketDescription> packets_;
     int64_t packetsSeen_ = 0;

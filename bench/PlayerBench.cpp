@@ -1,0 +1,209 @@
+// The built-in player's cost: 60 s of FLAC and of Ogg Vorbis decoded through
+// the streamer (socket, reader, buffers, output stage) into the capture
+// output as fast as it takes them, each against its decoder library
+// decoding the same file alone in this process ("ratio" counter); and the
+// time from a stream's start to the first buffer handed to the output.
+#include "AudioSourceDouble.h"
+#include "AudioStreamer.h"
+#include "SocketReadStream.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "PacedOutput.h"
+#include "PcmChecks.h"
+#include "RatioInTurns.h"
+#include "SlimProtoFrames.h"
+#include "TestMedia.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// A stream server on a thread of its own that writes one reply as fast as it is
+// taken, so that the main thread's share stays out of the figures.
+class BlockingSource {
+public:
+    BlockingSource()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~BlockingSource() { ::close(listener_); }
+    quint16 port() const { return port_; }
+    // Serves the next connection with the reply header and the body, then closes it.
+    std::thread serveOnce(const QByteArray& body)
+    {
+        return std::thread([this, body] {
+            const int c = ::accept(listener_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char request[1024];
+            [[maybe_unused]] const ssize_t r = ::recv(c, request, sizeof request, 0);
+            const QByteArray all = AudioSourceDouble::replyHeader("audio/x-flac") + body;
+            for (qsizetype at = 0; at < all.size();) {
+                const ssize_t n = ::send(c, all.constData() + at, size_t(all.size() - at), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            ::close(c);
+        });
+    }
+
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    BlockingSource source;
+    QByteArray flac = TestMedia::bytes({"flac", 60.0});
+    QByteArray ogg = TestMedia::bytes({"ogg", 60.0});
+    Fixture()
+    {
+        Log::setSink([](const QString&) {});
+        const QString capture = dir.filePath(QStringLiteral("bench.pcm"));
+        AudioOutputs::setFactory([capture] { return std::make_unique<CaptureOutput>(capture, PacedOutput::Pace::AsFed); });
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// One stream from the source, started on the spot, until it has played out.
+void throughStreamer(const QByteArray& file, char format)
+{
+    Fixture& f = fixture();
+    std::thread server = f.source.serveOnce(file);
+    AudioStreamer streamer;
+    const QByteArray request = SlimProtoFrames::streamRequest(QStringLiteral("02:00:00:00:00:01"));
+    streamer.setHost(QStringLiteral("127.0.0.1"));
+    streamer.setPort(f.source.port());
+    streamer.setRequest(QString::fromLatin1(request));
+    streamer.createFileReader(SlimProtoFrames::strm(SlimProtoFrames::Strm::start(f.source.port(), request, format)).mid(2));
+    bool played = false;
+    QObject::connect(&streamer, &AudioStreamer::stateChanged, [&](int s) {
+        if (s == AudioStreamer::Primed)
+            streamer.playBufferWithTime(0);
+        if (s == AudioStreamer::Playing)
+            played = true;
+    });
+    streamer.start();
+    while (!(played && streamer.isIdle()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    server.join();
+}
+
+// libFLAC alone over the file in memory, its frames taken and dropped.
+void flacAlone(const QByteArray& file)
+{
+    struct Source {
+        const QByteArray* bytes;
+        qsizetype at = 0;
+    } source{&file};
+    FLAC__StreamDecoder* d = FLAC__stream_decoder_new();
+    FLAC__stream_decoder_init_stream(
+        d,
+        [](const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client) {
+            auto* s = static_cast<Source*>(client);
+            const size_t n = std::min<size_t>(*bytes, size_t(s->bytes->size() - s->at));
+            std::memcpy(buffer, s->bytes->constData() + s->at, n);
+            s->at += qsizetype(n);
+            *bytes = n;
+            return n ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        },
+        nullptr, nullptr, nullptr, nullptr,
+        [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void*) {
+            benchmark::DoNotOptimize(buffer[0][frame->header.blocksize - 1]);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        },
+        nullptr, [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}, &source);
+    FLAC__stream_decoder_process_until_end_of_stream(d);
+    FLAC__stream_decoder_delete(d);
+}
+
+void BM_FlacThroughStreamer(benchmark::State& state)
+{
+    ratioInTurns(state, [] { throughStreamer(fixture().flac, 'f'); }, [] { flacAlone(fixture().flac); });
+}
+BENCHMARK(BM_FlacThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OggThroughStreamer(benchmark::State& state)
+{
+    ratioInTurns(state, [] { throughStreamer(fixture().ogg, 'o'); }, [] { benchmark::DoNotOptimize(decodeOggWhole(fixture().ogg)); });
+}
+BENCHMARK(BM_OggThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the start of a stream to the first PCM the output is handed.
+class FirstWriteOutput final : public PacedOutput {
+public:
+    explicit FirstWriteOutput(std::atomic<int64_t>& at) : PacedOutput(Pace::AsFed), at_(at) {}
+    QString name() const override { return QStringLiteral("first-write"); }
+
+protected:
+    bool consume(const char*, size_t) override
+    {
+        int64_t none = 0;
+        at_.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        return true;
+    }
+
+private:
+    std::atomic<int64_t>& at_;
+};
+
+void BM_StartToFirstBuffer(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QByteArray flac = f.flac.left(f.flac.size() / 10);
+    std::atomic<int64_t> first{0};
+    AudioOutputs::setFactory([&first] { return std::make_unique<FirstWriteOutput>(first); });
+    for (auto _ : state) {
+        first = 0;
+        const int64_t start = std::chrono::steady_clock::now().time_since_epoch().count();
+        throughStreamer(flac, 'f');
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::duration(first - start)).count());
+    }
+    const QString capture = f.dir.filePath(QStringLiteral("bench.pcm"));
+    AudioOutputs::setFactory([capture] { return std::make_unique<CaptureOutput>(capture, PacedOutput::Pace::AsFed); });
+}
+BENCHMARK(BM_StartToFirstBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    fixture();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
