@@ -112,8 +112,14 @@ void AudioStreamer::handleReadFromStream(ReadStream& stream, int event)
             }
         }
     }
-    if (StreamReader* r = reader_.get())
-        r->readFromStream(stream, kReadSize, *this);
+    StreamReader* r = reader_.get();
+    if (!r) {
+        // Nothing would ever read these bytes: the stream cannot play.
+        Log::line(QStringLiteral("No reader for this stream"));
+        failWithErrorCode(AudioDataNotFound);
+        return;
+    }
+    r->readFromStream(stream, kReadSize, *this);
 }
 
 void AudioStreamer::skipReplyHeader(ReadStream& stream)

@@ -77,6 +77,31 @@ TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePaused)
     EXPECT_TRUE(streamer_.isIdle());
 }
 
+TEST_F(PacedStreamerTest, AFailureWithEveryBufferQueuedEndsTheStream)
+{
+    autoplay_ = false;
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(reach(AudioStreamer::Primed));
+    ASSERT_TRUE(allBuffersQueued());
+    streamer_.failWithErrorCode(AudioStreamer::AudioStreamerFailed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.isIdle(); }, 5000));
+    EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioStreamerFailed);
+    EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+}
+
+TEST_F(PacedStreamerTest, ANewReaderStopsTheStreamThatRuns)
+{
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying(); }, 10000));
+    streamer_.createFileReader(strmStart(source_.port(), 'o'));
+    EXPECT_TRUE(streamer_.isIdle());
+    EXPECT_TRUE(logged(QStringLiteral("stopping it first")));
+}
+
 TEST_F(StreamerTest, StopReturnsWhileAReaderWaitsForAStalledServer)
 {
     for (const char* kind : {"flac", "ogg", "mp3"}) {

@@ -105,6 +105,12 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString& path, uint32_t hint)
         io.context = nullptr;
         return nullptr;
     }
+    // Raw MP3 and ADTS name their rate only in the frames: a local file's first frames are read for it.
+    if (io.context->nb_streams > 0 && io.context->streams[0]->codecpar->sample_rate <= 0) {
+        io.context->probesize = 1 << 20;
+        io.context->max_analyze_duration = 5 * AV_TIME_BASE;
+        avformat_find_stream_info(io.context, nullptr);
+    }
     const AVStream* audio = nullptr;
     for (unsigned i = 0; i < io.context->nb_streams && !audio; ++i) {
         if (io.context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
