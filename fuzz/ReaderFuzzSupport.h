@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AudioStreamer.h"
+#include "FuzzInput.h"
 #include "ReadStream.h"
 #include "StreamReader.h"
 #include "StreamerLock.h"
@@ -73,3 +74,17 @@ private:
     bool failed_ = false;
     uint64_t pcmBytes_ = 0;
 };
+
+// One input through a fresh reader of that kind: the first byte chooses how the rest is cut into reads.
+template <class Reader>
+int fuzzReader(const uint8_t* data, size_t size)
+{
+    FuzzInput::quietLog();
+    if (size == 0)
+        return 0;
+    SlicedStream stream(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), qsizetype(FuzzInput::sliceSize(data, size)));
+    Reader reader;
+    CheckingFeed feed;
+    feed.drive(reader, stream);
+    return 0;
+}

@@ -253,17 +253,23 @@ void AudioStreamer::handlePropertyChange(uint32_t property)
         err_ = status;
         failWithErrorCode(FileStreamGetPropertyFailed);
     };
+    // A fixed-size property into its field; false (and the failure recorded) when unreadable.
+    const auto read = [&](auto& field) {
+        uint32_t size = sizeof field;
+        if (const OSStatus s = parser.getProperty(property, &size, &field)) {
+            readFailed(s);
+            return false;
+        }
+        return true;
+    };
     switch (property) {
     case StreamProperty::ReadyToProducePackets:
         discontinuous_ = true;
         break;
     case StreamProperty::DataOffset: {
         int64_t offset = 0;
-        uint32_t size = sizeof offset;
-        if (const OSStatus s = parser.getProperty(property, &size, &offset)) {
-            readFailed(s);
+        if (!read(offset))
             return;
-        }
         dataOffset_ = int32_t(offset);
         if (audioDataByteCount_)
             fileLength_ = dataOffset_ + int64_t(audioDataByteCount_);
@@ -271,23 +277,16 @@ void AudioStreamer::handlePropertyChange(uint32_t property)
     }
     case StreamProperty::AudioDataByteCount: {
         uint64_t count = 0;
-        uint32_t size = sizeof count;
-        if (const OSStatus s = parser.getProperty(property, &size, &count)) {
-            readFailed(s);
+        if (!read(count))
             return;
-        }
         audioDataByteCount_ = count;
         fileLength_ = int32_t(dataOffset_ + int64_t(count));
         break;
     }
-    case StreamProperty::DataFormat: {
-        uint32_t size = sizeof asbd_;
-        if (const OSStatus s = parser.getProperty(property, &size, &asbd_)) {
-            readFailed(s);
+    case StreamProperty::DataFormat:
+        if (!read(asbd_))
             return;
-        }
         break;
-    }
     case StreamProperty::FormatList: {
         uint32_t size = 0;
         if (const OSStatus s = parser.getPropertyInfo(property, &size)) {

@@ -7,24 +7,12 @@
 
 #include <QFileInfo>
 
-#include <mutex>
 
 void DefaultReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
-    int64_t n;
-    {
-        std::lock_guard l(streamer.lock());
-        if (streamer.isFinishing() || !stream.hasBytesAvailable())
-            return;
-        n = stream.read(buffer_, sizeof buffer_);
-        if (n == 0)
-            return;
-        if (n < 0) {
-            streamer.failWithErrorCode(AudioStreamer::AudioDataNotFound);
-            return;
-        }
-    }
-    streamer.writeToAudioFileStream(buffer_, uint32_t(n));
+    const int64_t n = readArrived(stream, streamer, buffer_, sizeof buffer_);
+    if (n > 0)
+        streamer.writeToAudioFileStream(buffer_, uint32_t(n));
 }
 
 void DefaultReader::endOfStream(ReadStream&, StreamerFeed& streamer) { streamer.endAudioFileStream(); }

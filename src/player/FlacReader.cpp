@@ -2,13 +2,13 @@
 
 #include "AudioStreamer.h"
 #include "AudioTypes.h"
+#include "LocalFiles.h"
 #include "Log.h"
 #include "ReadStream.h"
 
 #include <QFile>
 #include <QtEndian>
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -27,22 +27,6 @@ FLAC__StreamDecoderWriteStatus interleave_write_cb(const FLAC__StreamDecoder*, c
 void error_cb(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
 {
     static_cast<FlacReader*>(client)->error(status);
-}
-
-FLAC__StreamDecoderWriteStatus noop_write_cb(const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
-{
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-}
-
-void metadata_cb(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
-{
-    if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
-        *static_cast<FLAC__StreamMetadata_StreamInfo*>(client) = metadata->data.stream_info;
-}
-
-void seek_error_cb(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
-{
-    Log::line(QStringLiteral("Something gone wrong finding flac offset"));
 }
 
 // The decoder stopped in a state it cannot get out of by itself.
@@ -220,26 +204,12 @@ void FlacReader::resetStream()
 
 int FlacReader::getSeekOffset(const QString& path, int seconds)
 {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    FlacFile file(path, QStringLiteral("Something gone wrong finding flac offset"));
+    if (!file.isOpen())
         return 0;
-    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
-    FLAC__StreamMetadata_StreamInfo info{};
-    if (!decoder || FLAC__stream_decoder_init_FILE(decoder, file, noop_write_cb, metadata_cb, seek_error_cb, &info) !=
-                        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
-        Log::line(QStringLiteral("Couldn't start flac stream"));
-        if (decoder)
-            FLAC__stream_decoder_delete(decoder);  // closes the file when it was taken
-        else
-            std::fclose(file);
-        return 0;
-    }
-    FLAC__stream_decoder_process_until_end_of_metadata(decoder);
-    FLAC__stream_decoder_seek_absolute(decoder, FLAC__uint64(uint32_t(uint32_t(seconds) * info.sample_rate)));
+    FLAC__stream_decoder_seek_absolute(file.decoder(), FLAC__uint64(uint32_t(uint32_t(seconds) * file.info().sample_rate)));
     FLAC__uint64 position = 0;
-    if (!FLAC__stream_decoder_get_decode_position(decoder, &position))
+    if (!FLAC__stream_decoder_get_decode_position(file.decoder(), &position))
         position = 0;
-    FLAC__stream_decoder_finish(decoder);  // closes the file
-    FLAC__stream_decoder_delete(decoder);
     return int(uint32_t(position));
 }

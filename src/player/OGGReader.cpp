@@ -2,14 +2,10 @@
 
 #include "AudioStreamer.h"
 #include "AudioTypes.h"
+#include "LocalFiles.h"
 #include "Log.h"
 #include "ReadStream.h"
 
-#include <tremor/ivorbisfile.h>
-
-#include <QFile>
-
-#include <cstdio>
 #include <mutex>
 
 OGGReader::OGGReader() = default;
@@ -203,19 +199,8 @@ void OGGReader::readVorbisStream(ogg_packet& packet)
 
 int OGGReader::getSeekOffset(const QString& path, int seconds)
 {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    VorbisFile file(path);
+    if (!file.isOpen() || ov_time_seek_page(file.get(), ogg_int64_t(seconds) * 1000) != 0)
         return 0;
-    OggVorbis_File vf;
-    if (ov_open(file, &vf, nullptr, 0) != 0) {
-        std::fclose(file);
-        return 0;
-    }
-    if (ov_time_seek_page(&vf, ogg_int64_t(seconds) * 1000) != 0) {
-        ov_clear(&vf);  // closes the file
-        return 0;
-    }
-    const ogg_int64_t position = ov_raw_tell(&vf);
-    ov_clear(&vf);
-    return int(uint32_t(position));
+    return int(uint32_t(ov_raw_tell(file.get())));
 }

@@ -5,7 +5,6 @@
 #include "Log.h"
 #include "ReadStream.h"
 
-#include <mutex>
 
 StreamDescription PCMReader::description() const
 {
@@ -24,27 +23,15 @@ StreamDescription PCMReader::description() const
 
 void PCMReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
-    int64_t n;
-    uint32_t frameBytes;
-    {
-        std::lock_guard l(streamer.lock());
-        if (streamer.isFinishing() || !stream.hasBytesAvailable())
-            return;
-        const StreamDescription d = description();
+    const StreamDescription d = description();
+    const int64_t n = readArrived(stream, streamer, buffer_, sizeof buffer_, [&] {
         if (!started_) {
             streamer.setAudioDescription(d);
             started_ = true;
         }
-        frameBytes = d.bytesPerFrame;
-        n = stream.read(buffer_, sizeof buffer_);
-        if (n == 0)
-            return;
-        if (n < 0) {
-            streamer.failWithErrorCode(AudioStreamer::AudioDataNotFound);
-            return;
-        }
-    }
-    streamer.handleAudioPackets(buffer_, uint32_t(n), uint32_t(n) / frameBytes, nullptr);
+    });
+    if (n > 0)
+        streamer.handleAudioPackets(buffer_, uint32_t(n), uint32_t(n) / d.bytesPerFrame, nullptr);
 }
 
 int PCMReader::getSeekOffset(const QString&, int)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class ReadStream;
 class StreamerLock;
@@ -44,3 +45,9 @@ public:
     // The stream has ended: what the reader still holds goes out.
     virtual void endOfStream(ReadStream& stream, StreamerFeed& feed) = 0;
 };
+
+// One read of what has arrived, under the feed's lock: 0 when the feed is finishing or
+// nothing is there (or the stream ended); -1, with the failure recorded, when the read
+// failed. beforeRead runs under the lock once bytes are there.
+int64_t readArrived(ReadStream& stream, StreamerFeed& feed, char* buffer, int64_t size,
+                    const std::function<void()>& beforeRead = {});

@@ -137,6 +137,9 @@ public:
 
     // Hands the player to the target server ("connect"; registered first with the online service).
     void dropTo(ZVServer* target);
+    // "connect" to the other server through the present one, after the registration with the
+    // online service when one is named.
+    void handOver(ZVServer* registrar, ZVServer& present, const ZVServer& to);
     // Brings the player to the current server, into the group when one is given.
     void grab(ZVSyncedPlaylist* group);
     // Points a player that waits for a server at it over UDAP.

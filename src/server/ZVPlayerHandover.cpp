@@ -109,13 +109,8 @@ LocalPlayerAccess* ZVPlayer::initLocalAudioWithIPString(const QString& serverAdd
 
 void ZVPlayer::dropTo(ZVServer* target)
 {
-    ZVServer* present = server();
-    if (!target || !present)
-        return;
-    if (isOnlineService(target))
-        registerWithOnlineService(target, *this);
-    present->requestCometCMD(List{QStringLiteral("connect"), target->host()}, this, nullptr, MessageAction(), FeedbackAction(),
-                             ErrorAction());
+    if (target && server())
+        handOver(isOnlineService(target) ? target : nullptr, *server(), *target);
 }
 
 void ZVPlayer::grab(ZVSyncedPlaylist* group)
@@ -124,12 +119,17 @@ void ZVPlayer::grab(ZVSyncedPlaylist* group)
     ZVServer* current = ZVServer::currentServer();
     if (!present || !current)
         return;
-    if (isOnlineService(present))
-        registerWithOnlineService(present, *this);
-    present->requestCometCMD(List{QStringLiteral("connect"), current->host()}, this, nullptr, MessageAction(), FeedbackAction(),
-                             ErrorAction());
+    handOver(isOnlineService(present) ? present : nullptr, *present, *current);
     if (group)
         addShowupCmd(QStringLiteral("addSyncedPlayer:"), playerID(), group);
+}
+
+void ZVPlayer::handOver(ZVServer* registrar, ZVServer& present, const ZVServer& to)
+{
+    if (registrar)
+        registerWithOnlineService(registrar, *this);
+    present.requestCometCMD(List{QStringLiteral("connect"), to.host()}, this, nullptr, MessageAction(), FeedbackAction(),
+                            ErrorAction());
 }
 
 void ZVPlayer::udapConnectTo(ZVServer* target)

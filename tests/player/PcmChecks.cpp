@@ -23,18 +23,22 @@ QByteArray decodeOggWhole(const QByteArray& file)
     vorbis_block vb;
     bool open = false;
     int headers = 0;
+    const auto closeStream = [&] {
+        if (!open)
+            return;
+        if (headers >= 3) {
+            vorbis_block_clear(&vb);
+            vorbis_dsp_clear(&vd);
+        }
+        vorbis_comment_clear(&vc);
+        vorbis_info_clear(&vi);
+        ogg_stream_clear(&os);
+        open = false;
+    };
     ogg_page page;
     while (ogg_sync_pageout(&oy, &page) == 1) {
         if (ogg_page_bos(&page)) {
-            if (open) {
-                if (headers >= 3) {
-                    vorbis_block_clear(&vb);
-                    vorbis_dsp_clear(&vd);
-                }
-                vorbis_comment_clear(&vc);
-                vorbis_info_clear(&vi);
-                ogg_stream_clear(&os);
-            }
+            closeStream();
             ogg_stream_init(&os, ogg_page_serialno(&page));
             vorbis_info_init(&vi);
             vorbis_comment_init(&vc);
@@ -71,15 +75,7 @@ QByteArray decodeOggWhole(const QByteArray& file)
             }
         }
     }
-    if (open) {
-        if (headers >= 3) {
-            vorbis_block_clear(&vb);
-            vorbis_dsp_clear(&vd);
-        }
-        vorbis_comment_clear(&vc);
-        vorbis_info_clear(&vi);
-        ogg_stream_clear(&os);
-    }
+    closeStream();
     ogg_sync_clear(&oy);
     return out;
 }

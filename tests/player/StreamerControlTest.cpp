@@ -15,6 +15,15 @@ namespace {
 class PacedStreamerTest : public StreamerTest {
 protected:
     CaptureAll paced_{PacedOutput::Pace::RealTime};
+    // A long stream, not started: primed, and all its buffers queued.
+    bool primedAndFull()
+    {
+        autoplay_ = false;
+        source_.serve(TestMedia::bytes({"flac", 20.0}));
+        point('f');
+        streamer_.start();
+        return reach(AudioStreamer::Primed) && allBuffersQueued();
+    }
     bool allBuffersQueued()
     {
         return QTest::qWaitFor([&] {
@@ -48,12 +57,7 @@ QByteArray withChannelCount(const QByteArray& file, uint8_t channels)
 
 TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePrimed)
 {
-    autoplay_ = false;
-    source_.serve(TestMedia::bytes({"flac", 20.0}));
-    point('f');
-    streamer_.start();
-    ASSERT_TRUE(reach(AudioStreamer::Primed));
-    ASSERT_TRUE(allBuffersQueued());
+    ASSERT_TRUE(primedAndFull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return buffered_ == 1; }, 5000));
     streamer_.stop();
     EXPECT_TRUE(streamer_.isIdle());
@@ -79,12 +83,7 @@ TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePaused)
 
 TEST_F(PacedStreamerTest, AFailureWithEveryBufferQueuedEndsTheStream)
 {
-    autoplay_ = false;
-    source_.serve(TestMedia::bytes({"flac", 20.0}));
-    point('f');
-    streamer_.start();
-    ASSERT_TRUE(reach(AudioStreamer::Primed));
-    ASSERT_TRUE(allBuffersQueued());
+    ASSERT_TRUE(primedAndFull());
     streamer_.failWithErrorCode(AudioStreamer::AudioStreamerFailed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.isIdle(); }, 5000));
     EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioStreamerFailed);

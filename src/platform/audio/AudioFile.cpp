@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include "FFmpegInput.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -8,31 +10,6 @@ extern "C" {
 
 #include <algorithm>
 
-namespace {
-const char* demuxerFor(uint32_t hint)
-{
-    switch (hint) {
-    case AudioFileType::MP3:
-        return "mp3";
-    case AudioFileType::ADTS:
-        return "aac";
-    case AudioFileType::M4A:
-    case AudioFileType::MPEG4:
-        return "mov";
-    case AudioFileType::WAVE:
-        return "wav";
-    case AudioFileType::AIFF:
-    case AudioFileType::AIFC:
-        return "aiff";
-    case AudioFileType::CAF:
-        return "caf";
-    default:
-        return nullptr;
-    }
-}
-
-int refuseIo(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
-}
 
 struct AudioFile::Io {
     QFile file;
@@ -78,8 +55,7 @@ struct AudioFile::Io {
 
 std::unique_ptr<AudioFile> AudioFile::open(const QString& path, uint32_t hint)
 {
-    const char* name = demuxerFor(hint);
-    const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+    const AVInputFormat* input = FFmpegInput::demuxerFor(hint);
     if (!input)
         return nullptr;
     std::unique_ptr<AudioFile> f(new AudioFile());
@@ -95,16 +71,9 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString& path, uint32_t hint)
         av_free(buffer);
         return nullptr;
     }
-    io.context = avformat_alloc_context();
+    io.context = FFmpegInput::open(io.avio, input);
     if (!io.context)
         return nullptr;
-    io.context->pb = io.avio;
-    io.context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    io.context->io_open = refuseIo;
-    if (avformat_open_input(&io.context, nullptr, input, nullptr) < 0) {
-        io.context = nullptr;
-        return nullptr;
-    }
     // Raw MP3 and ADTS name their rate only in the frames: a local file's first frames are read for it.
     if (io.context->nb_streams > 0 && io.context->streams[0]->codecpar->sample_rate <= 0) {
         io.context->probesize = 1 << 20;

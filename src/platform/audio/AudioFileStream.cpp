@@ -1,5 +1,6 @@
 #include "AudioFileStream.h"
 
+#include "FFmpegInput.h"
 #include "Log.h"
 
 extern "C" {
@@ -10,16 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-// FFmpeg's own diagnostics are not this system's: failures are logged by their callers.
-void quietFFmpeg()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
 
 uint32_t readBE32(const char* p)
 {
@@ -317,8 +310,6 @@ private:
 
 // --- MP4, WAVE, AIFF, CAF: a demuxer over the bytes buffered so far ---------------------------
 
-int refuseIo(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
-
 class DemuxStream final : public AudioFileStream {
 public:
     DemuxStream(PropertyListener l, PacketsProc p, uint32_t hint, const AVInputFormat* input)
@@ -458,16 +449,8 @@ private:
             av_free(ioBuffer);
             return false;
         }
-        context_ = avformat_alloc_context();
+        context_ = FFmpegInput::open(io_, input_);
         if (!context_) {
-            closeInput();
-            return false;
-        }
-        context_->pb = io_;
-        context_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        context_->io_open = refuseIo;
-        if (avformat_open_input(&context_, nullptr, input_, nullptr) < 0) {
-            context_ = nullptr;  // freed by the failed open
             closeInput();
             return false;
         }
@@ -674,30 +657,12 @@ private:
     bool sought_ = false;
 };
 
-const char* demuxerFor(uint32_t hint)
-{
-    switch (hint) {
-    case AudioFileType::M4A:
-    case AudioFileType::MPEG4:
-        return "mov";
-    case AudioFileType::WAVE:
-        return "wav";
-    case AudioFileType::AIFF:
-    case AudioFileType::AIFC:
-        return "aiff";
-    case AudioFileType::CAF:
-        return "caf";
-    default:
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<AudioFileStream> AudioFileStream::open(PropertyListener listener, PacketsProc packets, uint32_t hint,
                                                        OSStatus* status)
 {
-    quietFFmpeg();
+    FFmpegInput::quietLog();
     auto result = [status](OSStatus s) {
         if (status)
             *status = s;
@@ -716,8 +681,7 @@ std::unique_ptr<AudioFileStream> AudioFileStream::open(PropertyListener listener
         result(AudioStatus::NoErr);
         return stream;
     }
-    const char* name = demuxerFor(hint);
-    const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
+    const AVInputFormat* input = FFmpegInput::demuxerFor(hint);
     if (!input) {
         result(AudioStatus::Unsupported);
         return nullptr;
