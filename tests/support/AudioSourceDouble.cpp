@@ -47,7 +47,12 @@ void AudioSourceDouble::accept()
         c->writer = new ScriptedWriter(socket, socket);
         connections_.append(c);
         Connection* raw = c.get();
-        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(*raw); });
+        // Held while it is answered: a scripted drop inside the answer removes it from the list.
+        const std::weak_ptr<Connection> weak = c;
+        connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
+            if (const std::shared_ptr<Connection> held = weak.lock())
+                onReadyRead(*held);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
             for (qsizetype i = 0; i < connections_.size(); ++i) {
                 if (connections_[i].get() == raw) {
@@ -78,7 +83,8 @@ void AudioSourceDouble::onReadyRead(Connection& c)
     if (!c.writer)
         return;
     c.writer->write(reply_.header + reply_.body, reply_.cuts);
-    c.writer->closeWhenWritten();
+    if (c.writer)
+        c.writer->closeWhenWritten();
 }
 
 int AudioSourceDouble::holdingConnections() const
