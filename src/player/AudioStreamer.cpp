@@ -3,6 +3,7 @@
 
 #include "AudioFileStream.h"
 #include "AudioQueue.h"
+#include "AudioSession.h"
 #include "HostClock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -399,6 +400,9 @@ void AudioStreamer::startInternal()
             return;
         }
         runLoop_ = std::make_unique<StreamRunLoop>();
+        // The shell set the session up at launch with its own interruption listener, which stays.
+        AudioSession::shared().setCategoryPlayback();
+        AudioSession::shared().setActive(true);
     }
     const bool opened = openReadStream();
     if (!opened && !cancelled_)
@@ -441,6 +445,7 @@ void AudioStreamer::cleanUp()
     closeStream();
     audioFileStream_.reset();
     disposeQueue();
+    AudioSession::shared().setActive(false);
     runLoop_.reset();
     bytesFilled_ = 0;
     packetsFilled_ = 0;

@@ -10,15 +10,18 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class DesktopAudioSession final : public AudioSession {
 public:
     DesktopAudioSession();
     ~DesktopAudioSession() override;
 
+    // Any thread: the player's streams set it too.
     void setActive(bool active) override { active_ = active; }
-    bool isActive() const override { return active_; }
+    bool isActive() const override { return active_.load(); }
 
 private:
     QObject context_;  // the main-thread side of reports from the outputs' threads
-    bool active_ = false;
+    std::atomic<bool> active_{false};
 };
