@@ -47,8 +47,8 @@ TEST(AudioFileStream, GivesTheSamePacketsHoweverTheBytesAreCut)
 TEST(AudioFileStream, TheTailComesOutAtTheEndOfTheInput)
 {
     // A demuxer is kept back from the end of what has arrived; the end of the input lets the rest go.
-    const TestMedia::Spec spec{"wav", 1.0, 22050, 1, 16};
-    const QByteArray file = TestMedia::bytes(spec);
+    const TestMedia::Recipe recipe{"wav", 1.0, 22050, 1, 16};
+    const QByteArray file = TestMedia::bytes(recipe);
     QByteArray out;
     auto stream = AudioFileStream::open([](AudioFileStream&, uint32_t, uint32_t*) {},
                                         [&out](uint32_t n, uint32_t, const char* data, const PacketDescription*) {
@@ -57,9 +57,9 @@ TEST(AudioFileStream, TheTailComesOutAtTheEndOfTheInput)
                                         AudioFileType::WAVE, nullptr);
     ASSERT_TRUE(stream);
     ASSERT_EQ(stream->parseBytes(file.constData(), uint32_t(file.size()), false), 0);
-    EXPECT_LT(out.size(), TestMedia::signal(spec).size());
+    EXPECT_LT(out.size(), TestMedia::signal(recipe).size());
     ASSERT_EQ(stream->endOfInput(), 0);
-    EXPECT_EQ(out, TestMedia::signal(spec));
+    EXPECT_EQ(out, TestMedia::signal(recipe));
 }
 
 TEST(AudioFileStream, MP3PacketsCoverTheFileAfterItsTag)
@@ -117,13 +117,13 @@ TEST(AudioFileStream, AnUnknownHintOpensNothing)
 
 TEST(AudioFileStream, WaveGivesItsSamplesAsLinearPCM)
 {
-    const TestMedia::Spec spec{"wav", 1.0, 22050, 1, 16};
-    const ParsedStream p = parse(TestMedia::bytes(spec), AudioFileType::WAVE, 333);
+    const TestMedia::Recipe recipe{"wav", 1.0, 22050, 1, 16};
+    const ParsedStream p = parse(TestMedia::bytes(recipe), AudioFileType::WAVE, 333);
     ASSERT_EQ(p.status, 0);
     EXPECT_TRUE(p.format.isLinearPCM());
     EXPECT_EQ(p.format.sampleRate, 22050);
     EXPECT_EQ(p.format.bytesPerFrame, 2u);
-    EXPECT_EQ(p.packets.join(), TestMedia::signal(spec));
+    EXPECT_EQ(p.packets.join(), TestMedia::signal(recipe));
 }
 
 TEST(AudioFileStream, SpectralBandReplicationIsListed)

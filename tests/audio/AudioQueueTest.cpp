@@ -140,8 +140,8 @@ TEST_F(QueueTest, RefusesWhatItCannotPlay)
 TEST_F(QueueTest, DecodesCompressedPacketsInTheOutputStage)
 {
     // Apple Lossless through the queue: the capture holds exactly the signal.
-    const TestMedia::Spec spec{"alac-m4a", 1.0};
-    const ParsedStream parsed = parse(TestMedia::bytes(spec), AudioFileType::M4A, 0);
+    const TestMedia::Recipe recipe{"alac-m4a", 1.0};
+    const ParsedStream parsed = parse(TestMedia::bytes(recipe), AudioFileType::M4A, 0);
     ASSERT_EQ(parsed.status, 0);
     auto q = make(parsed.format);
     ASSERT_EQ(q->setMagicCookie(parsed.cookie), 0);
@@ -152,7 +152,7 @@ TEST_F(QueueTest, DecodesCompressedPacketsInTheOutputStage)
     }
     ASSERT_EQ(q->stop(false), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return running().size() == 2; }));
-    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(recipe));
 }
 
 TEST(AudioOutputChoice, FollowsTheEnvironment)

@@ -25,12 +25,12 @@ bool playFile(FileAudioStreamer& f)
 TEST(FilePlayback, PlaysByTheFilesExtension)
 {
     Log::setSink([](const QString&) {});
-    for (const TestMedia::Spec& spec : {TestMedia::Spec{"wav", 1.0, 22050, 1, 16}, TestMedia::Spec{"flac", 1.0}}) {
-        SCOPED_TRACE(spec.kind.toStdString());
+    for (const TestMedia::Recipe& recipe : {TestMedia::Recipe{"wav", 1.0, 22050, 1, 16}, TestMedia::Recipe{"flac", 1.0}}) {
+        SCOPED_TRACE(recipe.kind.toStdString());
         CaptureAll capture;
-        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(spec)));
+        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(recipe)));
         ASSERT_TRUE(playFile(file));
-        EXPECT_EQ(capture.bytes(), TestMedia::signal(spec));
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(recipe));
     }
     // An extension it does not know (letters count): nothing is decoded, and the stream ends.
     CaptureAll capture;

@@ -154,15 +154,15 @@ TEST_F(ClientTest, JiffiesCountFromTheStart)
 
 TEST_F(ClientTest, AStartPlaysTheStreamAndReportsEachStep)
 {
-    const TestMedia::Spec spec{"flac", 1.5};
-    source_.serve(TestMedia::bytes(spec));
+    const TestMedia::Recipe recipe{"flac", 1.5};
+    source_.serve(TestMedia::bytes(recipe));
     ASSERT_TRUE(start());
     slim_.sendStrm(startFrame('f', '1'));
     ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
     EXPECT_EQ(events().mid(0, 5), (QList<QByteArray>{"STMc", "STMf", "STMh", "STMt", "strm"}));
     EXPECT_TRUE(sawInOrder({"STMl", "STMe", "STMs", "STMd"}));
     EXPECT_FALSE(events().contains("STMn"));
-    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(recipe));
     // What was queued has played: the fullness reported is back to nothing.
     EXPECT_EQ(lastStat("STMd")->bufferFullness, 0u);
     EXPECT_GT(lastStat("STMd")->bytesReceived, 0u);
@@ -182,8 +182,8 @@ TEST_F(ClientTest, WithoutAutostartOutputWaitsForUnpause)
         SCOPED_TRACE(interval);
         CaptureAll capture;
         slim_.clearRecords();
-        const TestMedia::Spec spec{"flac", 0.5};
-        source_.serve(TestMedia::bytes(spec));
+        const TestMedia::Recipe recipe{"flac", 0.5};
+        source_.serve(TestMedia::bytes(recipe));
         if (!client_.connected()) {
             ASSERT_TRUE(start());
         }
@@ -195,7 +195,7 @@ TEST_F(ClientTest, WithoutAutostartOutputWaitsForUnpause)
         slim_.sendStrm(Strm::of('u', interval));
         ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
         EXPECT_TRUE(sawInOrder({"STMr", "strm", "STMs", "STMd"}));
-        EXPECT_EQ(capture.bytes(), TestMedia::signal(spec));
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(recipe));
     }
 }
 

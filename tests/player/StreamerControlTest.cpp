@@ -121,11 +121,11 @@ TEST_F(StreamerTest, StopReturnsWhileAReaderWaitsForAStalledServer)
 TEST_F(StreamerTest, AStreamShorterThanThePrimePlaysWhole)
 {
     // Well under the 23 buffers the prime takes.
-    const TestMedia::Spec spec{"flac", 0.5};
-    source_.serve(TestMedia::bytes(spec));
+    const TestMedia::Recipe recipe{"flac", 0.5};
+    source_.serve(TestMedia::bytes(recipe));
     point('f');
     ASSERT_TRUE(playToEnd());
-    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(recipe));
     EXPECT_EQ(buffered_, 1);
     EXPECT_EQ(streamer_.lastFailure(), 0);
 }
@@ -133,14 +133,14 @@ TEST_F(StreamerTest, AStreamShorterThanThePrimePlaysWhole)
 TEST_F(StreamerTest, UnpauseStartsAPrimedStream)
 {
     autoplay_ = false;
-    const TestMedia::Spec spec{"flac", 0.5};
-    source_.serve(TestMedia::bytes(spec));
+    const TestMedia::Recipe recipe{"flac", 0.5};
+    source_.serve(TestMedia::bytes(recipe));
     point('f');
     streamer_.start();
     ASSERT_TRUE(reach(AudioStreamer::Primed));
     streamer_.unpause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying() && streamer_.isIdle(); }, 10000));
-    EXPECT_EQ(capture_.bytes(), TestMedia::signal(spec));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(recipe));
     EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
 }
 

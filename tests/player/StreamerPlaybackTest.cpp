@@ -9,7 +9,7 @@ namespace {
 
 struct Case {
     const char* name;
-    TestMedia::Spec media;
+    TestMedia::Recipe media;
     char format;
     const char* pcmLetters;
     uint32_t hint;  // lossy kinds: the parser's hint for the reference decoding; 0: the signal itself
@@ -61,8 +61,8 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
 
 TEST_F(StreamerTest, OggVorbisIsWhatTheIntegerDecoderGivesForTheWholeFile)
 {
-    const TestMedia::Spec spec{"ogg", 3.0};
-    const QByteArray file = TestMedia::bytes(spec);
+    const TestMedia::Recipe recipe{"ogg", 3.0};
+    const QByteArray file = TestMedia::bytes(recipe);
     source_.serve(file, "audio/x-ogg");
     source_.splitAt({300, 5000, 5001});
     point('o');

@@ -158,17 +158,17 @@ bool PulseOutput::open(const PcmFormat& format, QString* error)
     PcmFormat played = format;
     if (played.type == SampleType::S8)
         played.type = SampleType::U8;
-    pa_sample_spec spec{sampleFormat(played), uint32_t(played.sampleRate), uint8_t(played.channels)};
-    if (!pa_sample_spec_valid(&spec)) {
+    pa_sample_spec sampleSpec{sampleFormat(played), uint32_t(played.sampleRate), uint8_t(played.channels)};
+    if (!pa_sample_spec_valid(&sampleSpec)) {
         if (error)
             *error = QStringLiteral("PulseAudio cannot play %1").arg(format.text());
         return false;
     }
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
 
     pa_threaded_mainloop_lock(loop_);
-    stream_ = pa_stream_new(context_, "Kalvex VYX player", &spec, &map);
+    stream_ = pa_stream_new(context_, "Kalvex VYX player", &sampleSpec, &map);
     bool ok = stream_ != nullptr;
     if (ok) {
         pa_stream_set_state_callback(stream_, streamSignal, loop_);
@@ -176,7 +176,7 @@ bool PulseOutput::open(const PcmFormat& format, QString* error)
         pa_stream_set_event_callback(stream_, streamEvent, nullptr);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &sampleSpec));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);

@@ -31,7 +31,7 @@ QString extension(const QString& kind)
 }
 }
 
-QString TestMedia::path(const Spec& s)
+QString TestMedia::path(const Recipe& s)
 {
     static QHash<QString, QString> made;
     const QString key = QStringLiteral("%1-%2s-%3-%4ch-%5b").arg(s.kind).arg(s.seconds).arg(s.rate).arg(s.channels).arg(s.bits);
@@ -48,13 +48,13 @@ QString TestMedia::path(const Spec& s)
     return made.value(key);
 }
 
-QByteArray TestMedia::bytes(const Spec& s)
+QByteArray TestMedia::bytes(const Recipe& s)
 {
     const QString p = path(s);
     return p.isEmpty() ? QByteArray() : readAll(p);
 }
 
-QByteArray TestMedia::signal(const Spec& s)
+QByteArray TestMedia::signal(const Recipe& s)
 {
     const QString p = path(s);
     return p.isEmpty() ? QByteArray() : readAll(p + QStringLiteral(".raw"));

@@ -6,7 +6,7 @@
 #include <QString>
 
 namespace TestMedia {
-struct Spec {
+struct Recipe {
     QString kind;  // as the generator names them: "flac", "ogg", "mp3", ...
     double seconds = 2.0;
     int rate = 44100;
@@ -14,8 +14,8 @@ struct Spec {
     int bits = 16;
 };
 // The file's path; empty when it could not be made.
-QString path(const Spec& spec);
-QByteArray bytes(const Spec& spec);
+QString path(const Recipe& recipe);
+QByteArray bytes(const Recipe& recipe);
 // The signal's samples of a lossless kind, little-endian (the generator's PATH.raw).
-QByteArray signal(const Spec& spec);
+QByteArray signal(const Recipe& recipe);
 }

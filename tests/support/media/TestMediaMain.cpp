@@ -26,7 +26,7 @@ extern "C" {
 
 namespace {
 
-struct Spec {
+struct Recipe {
     int rate = 44100;
     int channels = 2;
     int bits = 16;
@@ -42,13 +42,13 @@ bool writeFile(const std::string& path, const void* data, size_t size, const cha
     return std::fclose(f) == 0 && ok;
 }
 
-bool writeRaw(const std::string& path, const Spec& s)
+bool writeRaw(const std::string& path, const Recipe& s)
 {
     const auto bytes = TestSignal::littleEndian(TestSignal::samples(s.rate, s.channels, s.bits, s.seconds), s.bits);
     return writeFile(path, bytes.data(), bytes.size());
 }
 
-bool flac(const std::string& path, const Spec& s)
+bool flac(const std::string& path, const Recipe& s)
 {
     const auto samples = TestSignal::samples(s.rate, s.channels, s.bits, s.seconds);
     FLAC__StreamEncoder* e = FLAC__stream_encoder_new();
@@ -65,7 +65,7 @@ bool flac(const std::string& path, const Spec& s)
 }
 
 // One logical Vorbis stream appended to the file.
-bool vorbisStream(FILE* out, const Spec& s, int serial)
+bool vorbisStream(FILE* out, const Recipe& s, int serial)
 {
     const auto samples = TestSignal::samples(s.rate, s.channels, 16, s.seconds);
     vorbis_info vi;
@@ -126,14 +126,14 @@ bool vorbisStream(FILE* out, const Spec& s, int serial)
     return ok;
 }
 
-bool ogg(const std::string& path, const Spec& s, int logicalStreams, bool newFormat)
+bool ogg(const std::string& path, const Recipe& s, int logicalStreams, bool newFormat)
 {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return false;
     bool ok = vorbisStream(out, s, 1001);
     for (int i = 1; i < logicalStreams && ok; ++i) {
-        Spec next = s;
+        Recipe next = s;
         if (newFormat) {
             next.rate = s.rate == 44100 ? 22050 : 44100;
             next.channels = s.channels == 2 ? 1 : 2;
@@ -144,7 +144,7 @@ bool ogg(const std::string& path, const Spec& s, int logicalStreams, bool newFor
 }
 
 // FFmpeg: an encoder into a muxer, from the signal.
-bool ffmpeg(const std::string& path, const Spec& s, const char* encoderName, const char* muxer, int bitRate, bool faststart)
+bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, const char* muxer, int bitRate, bool faststart)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec) {
@@ -237,7 +237,7 @@ bool ffmpeg(const std::string& path, const Spec& s, const char* encoderName, con
     return true;
 }
 
-bool wav(const std::string& path, const Spec& s)
+bool wav(const std::string& path, const Recipe& s)
 {
     const auto data = TestSignal::littleEndian(TestSignal::samples(s.rate, s.channels, s.bits, s.seconds), s.bits);
     std::string header(44, '\0');
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     const std::string kind = argv[1];
     const std::string path = argv[2];
-    Spec s;
+    Recipe s;
     if (argc > 3)
         s.seconds = std::atof(argv[3]);
     if (argc > 4)
