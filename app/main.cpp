@@ -4,11 +4,14 @@
 // like closing the window does, so the state is stored on the way out.
 #include "AppScreens.h"
 #include "DeviceKeys.h"
+#include "DialogScreens.h"
 #include "LifeCycle.h"
 #include "MenuScreens.h"
 #include "NavigationController.h"
 #include "NowPlayingScreens.h"
+#include "NowPlayingSeams.h"
 #include "NowPlayingViewController.h"
+#include "ScreenClasses.h"
 #include "ZVSleepStateMachine.h"
 #include "Window.h"
 #include "LocalPlayerSetup.h"
@@ -81,6 +84,8 @@ int main(int argc, char** argv)
         NowPlayingScreens::registerAll();
         AppScreens::registerAll();
         MenuScreens::registerAll();
+        DialogScreens::registerAll();
+        NowPlayingSeams::setTutorialFactory([] { return ScreenClasses::make(QStringLiteral("ZVHNowPlaying"), ScreenClasses::kPlainInit); });
         DeviceKeys::install();
         ZVBrowseLists browseLists;
         BrowseListAccess::install(&browseLists);

@@ -301,6 +301,7 @@ ZVPasswordQuest* ZorvoAppAppDelegate::showPasswordQuest()
     }
     if (passwordController_->isActive())
         return nullptr;
+    Scheduler::instance().cancel(this, QStringLiteral("doShowPwdController"));
     Scheduler::instance().after(this, QStringLiteral("doShowPwdController"), kPasswordDelay, [this] { doShowPwdController(); });
     passwordController_->setActive(true);
     return passwordController_;
@@ -309,8 +310,11 @@ ZVPasswordQuest* ZorvoAppAppDelegate::showPasswordQuest()
 void ZorvoAppAppDelegate::doShowPwdController()
 {
     ViewController* shellController = shell_ ? shell_->shellController() : nullptr;
-    if (shellController && pwdParent_)
-        shellController->presentModalViewController(pwdParent_, true);
+    // A dialog that let its challenge go meanwhile (declined at once) is not shown.
+    if (!shellController || !pwdParent_ || !passwordController_ || !passwordController_->isActive() ||
+        shellController->modalViewController())
+        return;
+    shellController->presentModalViewController(pwdParent_, true);
 }
 
 bool ZorvoAppAppDelegate::tabBarControllerShouldSelectViewController(TabShell* shell, ViewController* controller)

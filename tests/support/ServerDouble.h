@@ -16,6 +16,7 @@
 #include "PlayerDouble.h"
 #include "SlimProtoDouble.h"
 #include "PlayingPlayerDouble.h"
+#include "ScanDouble.h"
 
 #include <QString>
 
@@ -39,6 +40,7 @@ public:
     DiscoveryDouble& discovery() { return discovery_; }
     MenuDouble& menus() { return menus_; }
     BrowseLibraryDouble& browse() { return browse_; }
+    ScanDouble& scan() { return scan_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -55,4 +57,5 @@ private:
     DiscoveryDouble discovery_;
     MenuDouble menus_;
     BrowseLibraryDouble browse_;
+    ScanDouble scan_;
 };

@@ -3,6 +3,7 @@
 // HTTP address, then the SlimProto address, then the audio source's, then the
 // UDP discovery responder's and that of a player waiting for a server (UDAP),
 // one a line; players that connect over SlimProto are listed and play its track.
+// With --basic-auth every HTTP address asks for that user and password.
 #include "ServerDouble.h"
 #include "SlimProtoPlayerLink.h"
 #include "UdapDouble.h"
@@ -56,12 +57,23 @@ int main(int argc, char** argv)
                       QStringLiteral("0")});
     parser.addOption({QStringLiteral("udap-port"), QStringLiteral("UDAP port of a player waiting for a server (0: any free one)"),
                       QStringLiteral("port"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("basic-auth"), QStringLiteral("every address asks for HTTP Basic authentication with this user and password"),
+                      QStringLiteral("user:password")});
     parser.process(app);
     ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()), quint16(parser.value(QStringLiteral("slimproto-port")).toUInt()),
                         quint16(parser.value(QStringLiteral("audio-port")).toUInt()));
     if (!server.start()) {
         std::fprintf(stderr, "cannot listen on the ports asked for\n");
         return 1;
+    }
+    if (parser.isSet(QStringLiteral("basic-auth"))) {
+        const QString given = parser.value(QStringLiteral("basic-auth"));
+        const qsizetype colon = given.indexOf(u':');
+        if (colon <= 0) {
+            std::fprintf(stderr, "--basic-auth takes user:password\n");
+            return 1;
+        }
+        server.http().requireBasicAuth(given.left(colon), given.mid(colon + 1), "Basic realm=\"Logitech Media Server\"");
     }
     SlimProtoPlayerLink link(server);
     server.slimproto().setGreeting(SlimProtoDouble::capturedGreeting());
