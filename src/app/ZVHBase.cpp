@@ -102,6 +102,7 @@ void ZVHBase::loadView()
     for (const auto& b : buttons) {
         auto* button = new Button(Rect(b.x, 444, 90, 30), Button::Type::RoundedRect);
         button->setTitle(b.title, Control::Normal);
+        button->setAutoresizingMask(View::FlexibleTopMargin);
         button->addTarget(Action(this, b.action), Control::TouchUpInside);
         page->addSubview(button);
         parts_.insert(b.name, button);

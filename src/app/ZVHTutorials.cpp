@@ -219,9 +219,9 @@ void ZVHMode::buildParts()
 {
     addPicture(QStringLiteral("imgPhone"), Kind::Panel, Point(160, 66.5), Size(304, 44), tr("Album"), kDark);
     const Size icon(40, 30);
-    addPicture(QStringLiteral("imgIconPlay"), Kind::Panel, Point(254, 66.5), icon, tr("PLAY"), kRow);
+    addPicture(QStringLiteral("imgIconPlay"), Kind::Panel, Point(254, 66.5), icon, QStringLiteral("▶"), kRow);
     addPicture(QStringLiteral("imgIconAdd"), Kind::Panel, Point(254, 66.5), icon, QStringLiteral("+"), kRow);
-    addPicture(QStringLiteral("imgIconAddNext"), Kind::Panel, Point(254, 66.5), icon, tr("NEXT"), kRow);
+    addPicture(QStringLiteral("imgIconAddNext"), Kind::Panel, Point(254, 66.5), icon, QStringLiteral("+▶"), kRow);
     addPicture(QStringLiteral("imgCircle2"), Kind::Ring, Point(254, 66.5), Size(46, 46));
     addPicture(QStringLiteral("imgCircle3"), Kind::Ring, Point(254, 66.5), Size(62, 62));
     addPicture(QStringLiteral("imgHand"), Kind::Hand, Point(297, 66.5), kHand);

@@ -11,6 +11,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "Scheduler.h"
 #include "ScreenClasses.h"
 #include "ServerEvents.h"
 #include "TextField.h"
@@ -135,7 +136,10 @@ void ZVUIPassword::viewDidLoad()
 void ZVUIPassword::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    userField()->becomeFirstResponder();
+    // The keyboard is up as the dialog comes in; a view not yet in the
+    // window takes it once it is.
+    if (!userField()->becomeFirstResponder())
+        Scheduler::instance().nextPass(this, [this] { userField()->becomeFirstResponder(); });
 }
 
 TextField* ZVUIPassword::userField() { return qobject_cast<TextField*>(view()->viewWithTag(UserTag)); }
