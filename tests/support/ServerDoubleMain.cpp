@@ -59,6 +59,8 @@ int main(int argc, char** argv)
                       QStringLiteral("port"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("basic-auth"), QStringLiteral("every address asks for HTTP Basic authentication with this user and password"),
                       QStringLiteral("user:password")});
+    parser.addOption({QStringLiteral("albums"), QStringLiteral("a generated library of that many albums (0: none; the captured replies answer)"),
+                      QStringLiteral("count"), QStringLiteral("0")});
     parser.process(app);
     ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()), quint16(parser.value(QStringLiteral("slimproto-port")).toUInt()),
                         quint16(parser.value(QStringLiteral("audio-port")).toUInt()));
@@ -75,6 +77,8 @@ int main(int argc, char** argv)
         }
         server.http().requireBasicAuth(given.left(colon), given.mid(colon + 1), "Basic realm=\"Logitech Media Server\"");
     }
+    if (const int albums = parser.value(QStringLiteral("albums")).toInt(); albums > 0)
+        server.library().generate(albums);
     SlimProtoPlayerLink link(server);
     server.slimproto().setGreeting(SlimProtoDouble::capturedGreeting());
     if (parser.isSet(QStringLiteral("track"))) {

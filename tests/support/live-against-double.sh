@@ -5,7 +5,8 @@ set -euo pipefail
 double=$1
 shift
 out=$(mktemp)
-"$double" --port 0 > "$out" &
+# KALVEX_DOUBLE_ARGS: further options of the double (a generated library, say).
+"$double" --port 0 ${KALVEX_DOUBLE_ARGS:-} > "$out" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$out"' EXIT
 for _ in $(seq 1 100); do
