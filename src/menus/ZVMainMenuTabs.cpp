@@ -13,6 +13,7 @@
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "Scheduler.h"
 #include "ScreenClasses.h"
 #include "TabBarItem.h"
 #include "TableView.h"
@@ -23,6 +24,7 @@
 #include "ZorvoMenuItems.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kMyMusic = QStringLiteral("myMusic");
@@ -310,9 +312,26 @@ QString ZVMainMenuTabs::openTabId() const
 
 void ZVMainMenuTabs::announceMenuChanged(const List& changedNodes)
 {
+    if (changedNodes.isNull())
+        completeChangePending_ = true;
+    for (const Value& node : changedNodes)
+        changedNodes_.insert(textForm(node));
+    if (changesPending_)
+        return;
+    changesPending_ = true;
+    Scheduler::instance().nextPass(this, [this] { applyMenuChanges(); });
+}
+
+void ZVMainMenuTabs::applyMenuChanges()
+{
+    if (!changesPending_)
+        return;
+    changesPending_ = false;
+    const bool complete = completeChangePending_;
+    const QSet<QString> changed = std::exchange(changedNodes_, {});
+    completeChangePending_ = false;
     const bool showing = nowPlayingShows();
     const QString open = openTabId();
-    const bool complete = changedNodes.isNull();
     if (complete) {
         for (const QPointer<NavigationController>& navigation : tabCache_) {
             if (navigation)
@@ -330,9 +349,7 @@ void ZVMainMenuTabs::announceMenuChanged(const List& changedNodes)
         if (!present.contains(id))
             gone.append(tabCache_.take(id));
     }
-    bool mainNodes = complete;
-    for (const Value& node : changedNodes)
-        mainNodes = mainNodes || textForm(node) == kMyMusic || textForm(node) == kHome;
+    const bool mainNodes = complete || changed.contains(kMyMusic) || changed.contains(kHome);
     if (mainNodes)
         makeMainMenu(showing ? open : QString());
     // A tab the shell no longer lists is let go.

@@ -58,8 +58,11 @@ public:
     void invalidateMenu4Key(const QString& id);
     void announceImageLoaded(const QImage& image, int row, const QString& idOrAddress) override;
 
-    // Menu events.
+    // Menu events: gathered, and applied together at the next pass of the
+    // run loop, so that a pushed change never waits for the tabs to be rebuilt.
     void announceMenuChanged(const List& changedNodes) override;
+    void applyMenuChanges();
+    bool hasPendingMenuChanges() const { return changesPending_; }
 
     // Shell and navigation delegate.
     bool tabBarControllerShouldSelectViewController(TabShell* shell, ViewController* controller) override;
@@ -86,5 +89,8 @@ private:
     QSet<QString> iconRefresh_;
     QHash<QString, List> waitingIcons_;  // icon address -> items waiting for it
     bool imagesRegistered_ = false;
+    bool changesPending_ = false;
+    bool completeChangePending_ = false;
+    QSet<QString> changedNodes_;
     QPointer<ZVPlumexButton> plumex_;
 };

@@ -201,9 +201,16 @@ TEST_F(MainMenuTabsTest, OnlyChangesOfTheMainNodesRebuild)
                                               {"actions", Dict{{"go", Dict{{"cmd", List{"x"}}}}}}},
                                          false);
     ZVMenu::notifyMenus(List{"settings"});
+    advance(0);
     EXPECT_FALSE(tabIds().contains(S("newhome")));
     ZVMenu::notifyMenus(List{"home"});
+    ZVMenu::notifyMenus(List{"myMusic"});
+    // Not rebuilt while the change is announced: at the next pass, once for both.
+    EXPECT_FALSE(tabIds().contains(S("newhome")));
+    EXPECT_TRUE(tabs_->hasPendingMenuChanges());
+    advance(0);
     EXPECT_TRUE(tabIds().contains(S("newhome")));
+    EXPECT_FALSE(tabs_->hasPendingMenuChanges());
     EXPECT_EQ(tabs_->cachedTab(S("myMusicAlbums")), albums);  // kept across rebuilds
 }
 
@@ -217,6 +224,7 @@ TEST_F(MainMenuTabsTest, ACompleteChangeReopensTheTabNowPlayingShowedOn)
     host_->showNowPlayingOnController(albums, false);
     settle();
     ZVMenu::notifyMenus(List::null());
+    advance(0);
     settle();
     EXPECT_EQ(host_->shell->selectedIndex(), 1);
     EXPECT_EQ(albums->topViewController(), host_->nowPlaying.data());
@@ -225,6 +233,7 @@ TEST_F(MainMenuTabsTest, ACompleteChangeReopensTheTabNowPlayingShowedOn)
     albums->popToRootViewControllerAnimated(false);
     host_->shell->setSelectedIndex(2);
     ZVMenu::notifyMenus(List::null());
+    advance(0);
     settle();
     EXPECT_EQ(host_->shell->selectedIndex(), 2);
 }
@@ -280,5 +289,6 @@ TEST_F(MainMenuTabsTest, ALoadedIconReachesItsTabAtTheNextBuild)
     icon.fill(Qt::black);
     covers_.ready.insert(S("/plugins/x/icon.png"), icon);
     tabs_->announceImageLoaded(icon, -1, S("/plugins/x/icon.png"));
+    advance(0);
     EXPECT_FALSE(tabs_->cachedTab(S("iconed"))->tabBarItem()->image().isNull());
 }

@@ -14,6 +14,7 @@
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -26,11 +27,27 @@ public:
     void notifyServerChange(const Notification&) override { ZVMenu::currentServerChanged(); }
 };
 
+// The main-menu object is declared last so that it goes first: its destructor
+// still unregisters from the notifiers.
 struct ClassState {
-    std::unique_ptr<ZVMenu> master;
     ZVNotifierRegistry<MenuAnnounce> notifiers;
     std::unique_ptr<MenuClassSide> side;
+    std::unique_ptr<ZVMenu> master;
 };
+
+ClassState& classState();
+
+// The main-menu object goes with the application object, while the notice
+// boards it unregisters from at its end are still there; left to the end of
+// the program it would outlive them.
+void dropMasterAtQuit()
+{
+    ClassState& state = classState();
+    state.master.reset();
+    if (state.side)
+        ZVServer::unregisterNotifiersForTarget(state.side.get());
+    state.side.reset();
+}
 
 ClassState& classState()
 {
@@ -70,6 +87,11 @@ ZVMenu* ZVMenu::menusMaster()
     ClassState& state = classState();
     if (!state.master) {
         if (!state.side) {
+            static const bool atQuit = [] {
+                qAddPostRoutine(dropMasterAtQuit);
+                return true;
+            }();
+            Q_UNUSED(atQuit)
             state.side = std::make_unique<MenuClassSide>();
             ZVServer::registerServerNotifier(state.side.get(), ServerEvent::CurrentServerChanged);
         }
