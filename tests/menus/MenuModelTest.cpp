@@ -263,6 +263,17 @@ TEST_F(MenuModelTest, BadEntriesAndScreenClassesLeaveServerPages)
     EXPECT_FALSE(item.contains(S("ZorvoItemType")));
 }
 
+TEST_F(MenuModelTest, AHugePageIsHeldWholeWithItsUnknownKeys)
+{
+    List items = numberedItems(100000);
+    items[7].toDict().insert(S("neverHeardOf"), Dict{{"deep", List{1, 2}}});
+    auto menu = paged(Dict{{"item_loop", items}, {"count", "100000"}, {"surprise", List{}}});
+    EXPECT_EQ(menu->count(), 100000);
+    EXPECT_EQ(menu->numentries(), 100000);
+    EXPECT_EQ(stringForKey(menu->entryForRow(99999), S("text")), S("Item 99999"));
+    EXPECT_FALSE(menu->isError());
+}
+
 TEST_F(MenuModelTest, NodeMenusFollowTheirNodesOnly)
 {
     ZorvoMenuItems::initZorvoMenuItems(ZorvoMenuItems::kApplicationItems);

@@ -5,6 +5,7 @@
 #include "AppStateKeys.h"
 #include "CredentialStore.h"
 #include "DictionaryZorvo.h"
+#include "Log.h"
 #include "Scheduler.h"
 #include "ServerDouble.h"
 #include "ZVMenuRegistry.h"
@@ -124,6 +125,22 @@ TEST_F(MenuRegistryTest, NodesShowOnlyWithVisibleChildren)
     EXPECT_EQ(ids(registry().menuForNodes({S("home")})), QStringList{S("extras2")});
     EXPECT_EQ(ids(registry().menuForNodes({S("extras2"), S("nowhere")})), QStringList{S("child")});
     EXPECT_TRUE(registry().menuForNodes({S("nowhere")}).isEmpty());
+}
+
+TEST_F(MenuRegistryTest, CyclesStayOffTheMenuAndSelfParentsAreLeftOut)
+{
+    QStringList logs;
+    Log::setSink([&logs](const QString& line) { logs.append(line); });
+    const Dict a{{"id", "a"}, {"node", "b"}, {"isANode", 1}, {"text", "A"}};
+    const Dict b{{"id", "b"}, {"node", "a"}, {"isANode", 1}, {"text", "B"}};
+    ASSERT_TRUE(registry().addMenuItem(a, false));
+    ASSERT_TRUE(registry().addMenuItem(b, false));
+    EXPECT_TRUE(registry().menuForNodes({S("home")}).isEmpty());  // reached from nowhere
+    EXPECT_EQ(ids(registry().menuForNodes({S("a"), S("b")})), QStringList{S("a")});  // b has no shown child
+    EXPECT_FALSE(registry().addMenuItem(Dict{{"id", "self"}, {"node", "self"}, {"isANode", 1}}, false));
+    EXPECT_FALSE(registry().allMenus().contains(S("self")));
+    Log::setSink({});
+    EXPECT_TRUE(logs.contains(S("Menu item self is its own parent: left out")));
 }
 
 TEST_F(MenuRegistryTest, RemovingKeepsApplicationItemsUnlessEnforced)

@@ -1,6 +1,7 @@
 #include "ZVMenuRegistry.h"
 
 #include "DictionaryZorvo.h"
+#include "Log.h"
 #include "PartyModeQueries.h"
 #include "ZVServer.h"
 #include "ZorvoMenuItems.h"
@@ -72,6 +73,11 @@ bool ZVMenuRegistry::addMenuItem(const Value& value, bool replace)
         return false;
     if (const QString parent = reparentedNode(id); !parent.isEmpty())
         item.insert(kNode, parent);
+    // Under itself it could be reached from nowhere, and would open itself.
+    if (stringForKey(item, kNode) == id) {
+        Log::line(fillTemplate(QStringLiteral("Menu item %@ is its own parent: left out"), {id}));
+        return false;
+    }
     const int replacement = server ? server->menuItemReplaceZOrvo(id) : 0;
     if (replacement != 0 && intForKey(item, kType) != MenuItemType::Application) {
         ZorvoMenuItems::initZorvoMenuItems(replacement);

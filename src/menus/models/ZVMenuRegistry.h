@@ -29,7 +29,8 @@ public:
     Dict ensureRegistry();
 
     // addMenuItem:replace: true when the item was stored, merged or handed
-    // over to built-in items; false when refused. The item changes in place.
+    // over to built-in items; false when refused (no id, ignored by the
+    // server, or filed under itself). The item changes in place.
     bool addMenuItem(const Value& item, bool replace);
     // removeMenuItem:enforce: the removed item's "node", or a null text when
     // nothing was removed; application items go only when enforced.
