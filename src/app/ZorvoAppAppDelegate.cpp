@@ -140,7 +140,8 @@ bool ZorvoAppAppDelegate::didFinishLaunching()
 
     followLifeCycle();
     launched_ = true;
-    applicationDidBecomeActive();
+    // The first activation, at once; the window system's own, when it comes, is this one.
+    LifeCycle::shared().applicationStateChanged(Qt::ApplicationActive);
     return true;
 }
 

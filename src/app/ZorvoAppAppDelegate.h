@@ -122,7 +122,6 @@ private:
     std::unique_ptr<PreferencesThread> preferences_;
     QStringList addresses_;
     bool launched_ = false;
-    bool active_ = false;
     bool startedBefore_ = false;
     int sleepState_ = 0;
     int bgTaskId_ = kInvalidTask;

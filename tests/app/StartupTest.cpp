@@ -207,6 +207,9 @@ TEST_F(StartupTest, FirstLaunchShowsTheWindowConnectsNothingAndStartsDiscovery)
     EXPECT_EQ(discovery_.starts, 1);
     // The first activation at once, the audio session one pass later.
     EXPECT_EQ(calls_.list, (std::vector<std::string>{"wakeApp", "registerAudioSession"}));
+    // The window system's own first activation is that same one.
+    LifeCycle::shared().applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"wakeApp", "registerAudioSession"}));
 }
 
 TEST_F(StartupTest, RememberedServerIsConnectedAndForgotten)

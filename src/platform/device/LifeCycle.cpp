@@ -29,6 +29,8 @@ void LifeCycle::applicationStateChanged(Qt::ApplicationState state)
 {
     switch (state) {
     case Qt::ApplicationActive:
+        if (seen_ == Seen::Active)
+            break;
         if (seen_ == Seen::Background)
             post(Event::WillEnterForeground);
         seen_ = Seen::Active;
