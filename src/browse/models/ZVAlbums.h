@@ -89,6 +89,7 @@ public:
     // For the master with its id-sorted copy, a binary search; otherwise the linear one.
     Dict entryForID(const Value& id) const override;
     void clearList(bool recordOwner) override;
+    using ZVBaseList::clearList;
 
 protected:
     ZVAlbums() = default;
