@@ -61,6 +61,7 @@ int main(int argc, char** argv)
                       QStringLiteral("user:password")});
     parser.addOption({QStringLiteral("albums"), QStringLiteral("a generated library of that many albums (0: none; the captured replies answer)"),
                       QStringLiteral("count"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("seed of the generated library"), QStringLiteral("seed"), QStringLiteral("1")});
     parser.process(app);
     ServerDouble server(quint16(parser.value(QStringLiteral("port")).toUInt()), quint16(parser.value(QStringLiteral("slimproto-port")).toUInt()),
                         quint16(parser.value(QStringLiteral("audio-port")).toUInt()));
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
         server.http().requireBasicAuth(given.left(colon), given.mid(colon + 1), "Basic realm=\"Logitech Media Server\"");
     }
     if (const int albums = parser.value(QStringLiteral("albums")).toInt(); albums > 0)
-        server.library().generate(albums);
+        server.library().generate(albums, parser.value(QStringLiteral("seed")).toUInt());
     SlimProtoPlayerLink link(server);
     server.slimproto().setGreeting(SlimProtoDouble::capturedGreeting());
     if (parser.isSet(QStringLiteral("track"))) {
