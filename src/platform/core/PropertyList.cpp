@@ -122,10 +122,18 @@ Value fromNode(plist_t node, int depth)
     }
     case PLIST_ARRAY: {
         List list;
-        const uint32_t n = plist_array_get_size(node);
-        list.reserve(int(n));
-        for (uint32_t i = 0; i < n; ++i)
-            list.append(fromNode(plist_array_get_item(node, i), depth + 1));
+        list.reserve(int(plist_array_get_size(node)));
+        // By iterator: reaching an item by its index walks the array from its start.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, it, &child);
+            if (!child)
+                break;
+            list.append(fromNode(child, depth + 1));
+        }
+        free(it);
         return list;
     }
     default:

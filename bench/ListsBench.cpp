@@ -1,0 +1,230 @@
+// The albums master of a 10,000-album library:
+// - cold: loaded from the server double to the complete state, sorted and
+//   sectioned, in turns with the same pages fetched and parsed by a paged
+//   loader alone (same page sizes, nothing else): the "ratio" counter;
+// - warm: made from its 10,000-item cache file to the shown state, in turns
+//   with reading the same property list into Value alone;
+// - memory: the resident size a complete master adds.
+// With KALVEX_LIVE_SERVER=host:port the cold pair also runs against that server.
+#include "AppDelegate.h"
+#include "Log.h"
+#include "Paths.h"
+#include "PropertyList.h"
+#include "RatioInTurns.h"
+#include "ServerDouble.h"
+#include "ZVAlbums.h"
+#include "ZVCometdLoader.h"
+#include "ZVNotificationStream.h"
+#include "ZVServer.h"
+#include "ZVSortFlags.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr int kAlbums = 10000;
+const QString kCacheFile = QStringLiteral("ZVCacheAlbums");
+
+// Quits its loop once the albums master is complete and its last sort merged.
+class CompleteWatch : public QObject, public ListAnnounce {
+public:
+    QEventLoop loop;
+    void announceListComplete(ZVBaseList* list) override
+    {
+        if (list && list->state() == ZVBaseList::Complete && !list->isSorting())
+            loop.quit();
+    }
+};
+
+double residentMB()
+{
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+class Fixture {
+public:
+    // The double with a generated library, or the server at that address.
+    explicit Fixture(const QString& address = QString())
+    {
+        if (address.isEmpty()) {
+            double_ = std::make_unique<ServerDouble>();
+            if (!double_->start())
+                std::fprintf(stderr, "the server double cannot listen\n");
+            double_->library().generate(kAlbums, 7);
+        }
+        server_ = ZVServer::initWithURLString(address.isEmpty() ? double_->address() : address);
+        ZVServer::setCurrentServer(server_);
+        QEventLoop wait;
+        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+        QObject::connect(server_->notificationStream(), &ZVNotificationStream::stateChanged, &wait, [&](int s) {
+            if (s == ZVNotificationStream::Subscribed)
+                wait.quit();
+        });
+        if (server_->notificationStream()->sState() != ZVNotificationStream::Subscribed)
+            wait.exec();
+        // The first status of a new server invalidates every cache: let it come and go.
+        QEventLoop status;
+        QTimer::singleShot(500, &status, &QEventLoop::quit);
+        status.exec();
+        ZVAlbums::classSide().registerMasterNotifier(&watch_, ListEvent::ListComplete);
+    }
+
+    // --- Cold ------------------------------------------------------------------------
+
+    void coldMaster()
+    {
+        QFile::remove(Paths::documentPath(kCacheFile));
+        server_->setCacheInfo(0);
+        ZVAlbums* master = ZVAlbums::albumsMaster();
+        if (!(master->state() == ZVBaseList::Complete && !master->isSorting()))
+            watch_.loop.exec();
+        benchmark::DoNotOptimize(master->count());
+    }
+    void pagesAlone()
+    {
+        ZVCometdLoader loader(server_, nullptr);
+        QEventLoop loop;
+        loader.setJiveCommand(Dict{{QStringLiteral("cmd"), List{QStringLiteral("albums")}},
+                                   {QStringLiteral("params"), Dict{{QStringLiteral("sort"), QStringLiteral("album")}, {QStringLiteral("tags"), QStringLiteral("ljywags")}}}});
+        loader.setStartIncrement(100, 100);
+        loader.setCountKey(QStringLiteral("count"), QStringLiteral("albums_loop"));
+        loader.setTarget(
+            &target_,
+            [&](const Dict& message, ZVPlayer*) {
+                const Dict data = message.value(QStringLiteral("data")).toDict();
+                const int items = data.value(QStringLiteral("albums_loop")).toList().size();
+                if (loader.hasRead() + items >= data.value(QStringLiteral("count")).toInt())
+                    loop.quit();
+            },
+            [&](const QString&, QObject*) { loop.quit(); });
+        loader.startLoading();
+        loop.exec();
+    }
+    void releaseMaster()
+    {
+        ZVAlbums::releaseMaster();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // --- Warm ------------------------------------------------------------------------
+
+    void storeCache()
+    {
+        coldMaster();
+        ZVAlbums::storeList();
+        releaseMaster();
+    }
+    void warmMaster()
+    {
+        server_->setCacheInfo(0);
+        ZVAlbums* master = ZVAlbums::albumsMaster();
+        benchmark::DoNotOptimize(master->indexes().size());
+        shown_ = master->count();
+    }
+    int shown() const { return shown_; }
+    void readCacheAlone()
+    {
+        const QByteArray bytes = Paths::readFile(Paths::documentPath(kCacheFile));
+        benchmark::DoNotOptimize(PropertyList::read(bytes));
+    }
+    void drain()
+    {
+        releaseMaster();
+        // The first page the warm master asked for: answered and dropped before the next turn.
+        QEventLoop settle;
+        QTimer::singleShot(20, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+
+private:
+    std::unique_ptr<ServerDouble> double_;
+    ZVServer* server_ = nullptr;
+    CompleteWatch watch_;
+    QObject target_;
+    int shown_ = 0;
+};
+
+Fixture& fixture()
+{
+    static auto* f = new Fixture();  // lives for the run, as the server list does
+    return *f;
+}
+
+void BM_ColdLoadOverPagesAlone(benchmark::State& state)
+{
+    ratioInTurns(state, [] { fixture().coldMaster(); }, [] { fixture().pagesAlone(); }, [] { fixture().releaseMaster(); });
+}
+BENCHMARK(BM_ColdLoadOverPagesAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WarmStartOverReadingTheCache(benchmark::State& state)
+{
+    fixture().storeCache();
+    ratioInTurns(state, [] { fixture().warmMaster(); }, [] { fixture().readCacheAlone(); }, [] { fixture().drain(); });
+    state.counters["items"] = fixture().shown();
+}
+BENCHMARK(BM_WarmStartOverReadingTheCache)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WarmStart(benchmark::State& state)
+{
+    fixture().storeCache();
+    for (auto _ : state) {
+        fixture().warmMaster();
+        state.PauseTiming();
+        fixture().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WarmStart)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ResidentSizeOfACompleteMaster(benchmark::State& state)
+{
+    for (auto _ : state) {
+        fixture().releaseMaster();
+        const double before = residentMB();
+        fixture().coldMaster();
+        state.counters["resident_MB"] = residentMB() - before;
+    }
+    fixture().releaseMaster();
+}
+BENCHMARK(BM_ResidentSizeOfACompleteMaster)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    Paths::setRoot(home.path());  // the caches of the run, not the user's
+    Log::setSink([](const QString&) {});
+    fixture();
+    const QString live = qEnvironmentVariable("KALVEX_LIVE_SERVER");
+    if (!live.isEmpty()) {
+        benchmark::RegisterBenchmark("BM_ColdLoadOverPagesAlone/live", [live](benchmark::State& state) {
+            static auto* remote = new Fixture(live);
+            ratioInTurns(state, [] { remote->coldMaster(); }, [] { remote->pagesAlone(); }, [] { remote->releaseMaster(); });
+        })->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
