@@ -34,9 +34,9 @@ QStringList padded(const QStringList& names, int n, const QString& filler)
 QStringList sortedTexts(const QStringList& values, const QString& key, const QStringList& articles, uint32_t options)
 {
     const List list = items(key, values);
-    const auto order = ListSort::permutation(ZVSortInput::of(list, {key}, articles, options));
+    const auto result = ListSort::sort(ZVSortInput::of(list, {key}, articles, options));
     QStringList out;
-    for (const Value& v : ListSort::apply(list, *order))
+    for (const Value& v : ListSort::apply(list, result->order))
         out.append(v.toDict().value(key).toString());
     return out;
 }
@@ -67,8 +67,8 @@ TEST_F(SortSectionsTest, TextsCompareWithoutArticlesAccentsOrCaseAndNumbersByVal
 TEST_F(SortSectionsTest, TrackNumbersSortAsNumbersAndAMissingOneAsZero)
 {
     const List tracks{Dict{{"tracknum", "10"}}, Dict{{"tracknum", "9"}}, Dict(), Dict{{"tracknum", 2}}};
-    const auto order = ListSort::permutation(ZVSortInput::of(tracks, {"tracknum"}, {}, Collation::kQueryOptions));
-    EXPECT_EQ(*order, (std::vector<int>{2, 3, 1, 0}));
+    const auto result = ListSort::sort(ZVSortInput::of(tracks, {"tracknum"}, {}, Collation::kQueryOptions));
+    EXPECT_EQ(result->order, (std::vector<int>{2, 3, 1, 0}));
 }
 
 TEST_F(SortSectionsTest, TheCollationFollowsTheChosenLanguage)

@@ -26,6 +26,7 @@ struct ZVSortJob {
     ZVSortInput input;
     std::atomic<bool> cancelled{false};
     List items;  // main thread only
+    QString way;  // the keys, articles and options it sorts by
 };
 
 namespace {
@@ -285,6 +286,14 @@ void ZVBaseList::appendItems(const List& items)
 
 void ZVBaseList::replaceItems(const List& items) { theList_.items() = items.items(); }
 
+namespace {
+// The way a list sorts or sections: what its cached rows and letters were made for.
+QString wayOf(const QStringList& keys, const QStringList& articles, uint32_t options)
+{
+    return keys.join(u'\x1f') + u'\x1e' + articles.join(u'\x1f') + u'\x1e' + QString::number(options) + u'\x1e' + Collation::localeName();
+}
+}
+
 void ZVBaseList::keep()
 {
     newRequest_ = false;
@@ -317,7 +326,7 @@ bool ZVBaseList::refreshFirstPage(const List& items)
         replacements.emplace_back(at, item);
     }
     // The held items are in the list's own order: each new item takes the place of its id.
-    dropSort();
+    forgetItems();
     for (const auto& [at, item] : replacements)
         theList_.replace(at, item);
     newRequest_ = false;
@@ -426,7 +435,7 @@ void ZVBaseList::cancel()
 
 void ZVBaseList::clearList(bool recordOwner)
 {
-    dropSort();
+    forgetItems();
     theList_.clear();
     const ZVServer* server = ZVServer::currentServer();
     if (recordOwner && server && class_)
@@ -435,7 +444,7 @@ void ZVBaseList::clearList(bool recordOwner)
 
 void ZVBaseList::announceListNew(ZVBaseList* master)
 {
-    dropSort();
+    forgetItems();
     replaceItems(master ? master->theList() : List());
     numentries_ = theList_.size();
     state_ = Partial;
@@ -481,30 +490,36 @@ void ZVBaseList::startSort()
     auto job = std::make_shared<ZVSortJob>();
     job->items = List();
     job->items.items() = theList_.items();
-    job->input = ZVSortInput::of(job->items, sortArray(), ignoredarticles(), compareOptions_);
+    const QStringList keys = sortArray();
+    const QStringList articles = ignoredarticles();
+    job->way = wayOf(keys, articles, compareOptions_);
+    job->input = ZVSortInput::of(job->items, keys, articles, compareOptions_, job->way == sortRowsFor_ ? sortRows_ : ZVSortRows());
     sortJob_ = job;
     QPointer<ZVBaseList> self(this);
     QObject* mainThread = QCoreApplication::instance();
     runSort([job, self, mainThread] {
-        std::optional<std::vector<int>> order = ListSort::permutation(job->input, &job->cancelled);
-        if (!order || job->cancelled)
+        std::optional<ZVSortResult> result = ListSort::sort(job->input, &job->cancelled);
+        if (!result || job->cancelled)
             return;
         QMetaObject::invokeMethod(
-            mainThread, [job, self, order = std::move(*order)] {
+            mainThread, [job, self, result = std::move(*result)] {
                 if (self)
-                    self->rejoinList(job, order);
+                    self->rejoinList(job, result);
             },
             Qt::QueuedConnection);
     });
 }
 
-void ZVBaseList::rejoinList(const std::shared_ptr<ZVSortJob>& job, const std::vector<int>& order)
+void ZVBaseList::rejoinList(const std::shared_ptr<ZVSortJob>& job, const ZVSortResult& result)
 {
     // A sort that was cancelled or overtaken is dropped whole.
     if (job != sortJob_ || job->cancelled)
         return;
     sortJob_.reset();
-    const List sorted = ListSort::apply(job->items, order);
+    const List sorted = ListSort::apply(job->items, result.order);
+    sortRows_ = result.rows;
+    sortRowItems_ = sorted;
+    sortRowsFor_ = job->way;
     if (sortWaiting_) {
         // Pages came meanwhile: they stay behind the sorted items, and all sort once more.
         if (!theList_.isEmpty() && theList_.size() >= sorted.size())
@@ -525,11 +540,19 @@ void ZVBaseList::dropSort()
     sortWaiting_ = false;
 }
 
+void ZVBaseList::forgetItems()
+{
+    dropSort();
+    sortRows_.clear();
+    sortRowItems_ = List();
+    letters_.clear();
+}
+
 void ZVBaseList::unthreadedSortList(List& items) const
 {
-    const std::optional<std::vector<int>> order = ListSort::permutation(ZVSortInput::of(items, sortArray(), ignoredarticles(), compareOptions_));
-    if (order)
-        items.items() = ListSort::apply(items, *order).items();
+    const std::optional<ZVSortResult> result = ListSort::sort(ZVSortInput::of(items, sortArray(), ignoredarticles(), compareOptions_));
+    if (result)
+        items.items() = ListSort::apply(items, result->order).items();
 }
 
 void ZVBaseList::finalizeInit()
@@ -553,7 +576,27 @@ void ZVBaseList::indexMake()
         return;
     }
     const QStringList articles = sort_ == SortFlag::TextKey ? QStringList() : ignoredarticles();
-    indexes_ = Sections::alphabetic(theList_, indexKey(), articles, compareOptions_);
+    const QString key = indexKey();
+    const QString way = wayOf({key}, articles, compareOptions_);
+    if (way != lettersFor_) {
+        letters_.clear();
+        lettersFor_ = way;
+    }
+    // Each item's letter is found once (and kept with the item until the list forgets its items).
+    letters_.reserve(theList_.size());
+    std::vector<int> letters;
+    letters.reserve(size_t(theList_.size()));
+    for (const Value& item : theList_) {
+        const auto found = letters_.constFind(item.identity());
+        if (found != letters_.constEnd()) {
+            letters.push_back(found->second);
+            continue;
+        }
+        const int letter = Sections::letterPosition(Sections::sectionText(item, key), articles, compareOptions_);
+        letters_.insert(item.identity(), {item.toDict(), qint8(letter)});
+        letters.push_back(letter);
+    }
+    indexes_ = Sections::alphabetic(letters);
 }
 
 QStringList ZVBaseList::indexArray() const { return hasNumberedIndex(sort_) ? trackIndexArray_ : Sections::alphabeticTitles(); }

@@ -17,6 +17,9 @@
 #include "ZVAnnounce.h"
 #include "ZVIndexElement.h"
 #include "ZVListClass.h"
+#include "ZVListSort.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QObject>
@@ -246,8 +249,10 @@ private:
     void replaceItems(const List& items);
     // A running sort may no longer be merged: it is dropped.
     void dropSort();
+    // What the sorts and sections learnt of the items goes too.
+    void forgetItems();
     void startSort();
-    void rejoinList(const std::shared_ptr<ZVSortJob>& job, const std::vector<int>& order);
+    void rejoinList(const std::shared_ptr<ZVSortJob>& job, const ZVSortResult& result);
 
     int32_t state_ = Nothing;
     QList<ZVIndexElement> indexes_;
@@ -265,6 +270,15 @@ private:
     bool failedBefore_ = false;
     std::shared_ptr<ZVSortJob> sortJob_;
     bool sortWaiting_ = false;
+    // What earlier sorts and sectionings learnt of each item, kept while the
+    // way of sorting stays: the prepared keys of the sorted items, in order,
+    // and the letter position of each item by its identity. The items are held
+    // with them, so that no other item can take an identity they know.
+    ZVSortRows sortRows_;
+    List sortRowItems_;
+    QString sortRowsFor_;
+    QHash<const void*, std::pair<Dict, qint8>> letters_;
+    QString lettersFor_;
     // An invalidation came while the list could not act on it: the next request refreshes fully.
     bool fullRefreshOwed_ = false;
     // An invalidation came while a page was on its way: that page is dropped and the load restarts.

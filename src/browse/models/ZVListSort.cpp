@@ -16,13 +16,6 @@ bool isNumberKey(const QString& key) { return key == kTrackNumber || key == kDis
 
 struct Cancelled {};
 
-// One key of one item, ready to compare.
-struct Prepared {
-    QString text;      // articles stripped
-    QByteArray order;  // collation key
-    int64_t number = 0;
-};
-
 int compareBytes(const QByteArray& a, const QByteArray& b)
 {
     const int c = std::memcmp(a.constData(), b.constData(), size_t(std::min(a.size(), b.size())));
@@ -31,85 +24,110 @@ int compareBytes(const QByteArray& a, const QByteArray& b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-int compareTexts(const QString& a, const QString& b, bool isNumber, uint32_t options)
+std::shared_ptr<const ZVSortRow> prepare(const ZVSortInput& input, const QStringList& texts, const void* item)
 {
-    if (isNumber) {
-        const int64_t x = leadingInteger(a), y = leadingInteger(b);
-        return x < y ? -1 : x > y ? 1 : 0;
+    auto row = std::make_shared<ZVSortRow>();
+    row->item = item;
+    row->fields.resize(size_t(input.keys.size()));
+    for (qsizetype k = 0; k < input.keys.size(); ++k) {
+        ZVSortRow::Field& f = row->fields[size_t(k)];
+        const QString stripped = ListText::stripArticles(k < texts.size() ? texts[k] : QString(), input.articles);
+        if (isNumberKey(input.keys[k])) {
+            f.number = leadingInteger(stripped);
+            continue;
+        }
+        f.order = Collation::sortKey(stripped, input.options);
+        f.text = stripped;
     }
-    return Collation::compare(a, b, options);
+    return row;
 }
 }
 
-ZVSortInput ZVSortInput::of(const List& items, const QStringList& keys, const QStringList& articles, uint32_t options)
+ZVSortInput ZVSortInput::of(const List& items, const QStringList& keys, const QStringList& articles, uint32_t options, const ZVSortRows& known)
 {
     ZVSortInput input;
     input.keys = keys;
     input.articles = articles;
     input.options = options;
-    input.texts.resize(size_t(keys.size()));
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        auto& column = input.texts[size_t(k)];
-        column.reserve(size_t(items.size()));
-        for (const Value& item : items)
-            column.push_back(ListText::keyText(item.toDict(), keys[k]));
+    const int n = items.size();
+    input.rows.resize(size_t(n));
+    input.texts.resize(size_t(n));
+    input.identities.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        input.identities[size_t(i)] = items.items()[size_t(i)].identity();
+    // Known rows count while they stand at the place of the very item they were made for.
+    int prefix = 0;
+    while (prefix < n && size_t(prefix) < known.size() && known[size_t(prefix)] &&
+           known[size_t(prefix)]->item == input.identities[size_t(prefix)]) {
+        input.rows[size_t(prefix)] = known[size_t(prefix)];
+        ++prefix;
+    }
+    input.sortedPrefix = prefix;
+    for (int i = prefix; i < n; ++i) {
+        const Dict item = items.at(i).toDict();
+        QStringList& texts = input.texts[size_t(i)];
+        texts.reserve(keys.size());
+        for (const QString& key : keys)
+            texts.append(ListText::keyText(item, key));
     }
     return input;
 }
 
 namespace ListSort {
 
-std::optional<std::vector<int>> permutation(const ZVSortInput& input, const std::atomic<bool>* cancelled)
+std::optional<ZVSortResult> sort(const ZVSortInput& input, const std::atomic<bool>* cancelled)
 {
     const int n = input.itemCount();
     const auto stop = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
     const bool literalTie = input.options & Collation::ForcedOrdering;
-    std::vector<std::vector<Prepared>> prepared(input.texts.size());
-    for (size_t k = 0; k < input.texts.size(); ++k) {
-        const bool isNumber = isNumberKey(input.keys[qsizetype(k)]);
-        prepared[k].resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            if ((i & 255) == 0 && stop())
-                return std::nullopt;
-            Prepared& p = prepared[k][size_t(i)];
-            const QString& raw = input.texts[k][size_t(i)];
-            if (isNumber) {
-                p.number = leadingInteger(ListText::stripArticles(raw, input.articles));
-                continue;
-            }
-            p.text = ListText::stripArticles(raw, input.articles);
-            p.order = Collation::sortKey(p.text, input.options);
-        }
+    std::vector<bool> isNumber;
+    for (const QString& key : input.keys)
+        isNumber.push_back(isNumberKey(key));
+
+    ZVSortRows rows = input.rows;
+    for (int i = 0; i < n; ++i) {
+        if (rows[size_t(i)])
+            continue;
+        if ((i & 63) == 0 && stop())
+            return std::nullopt;
+        rows[size_t(i)] = prepare(input, input.texts[size_t(i)], input.identities[size_t(i)]);
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[size_t(i)] = i;
     const auto less = [&](int a, int b) {
         // A cancelled sort must not go on comparing: it is abandoned whole.
         if (stop())
             throw Cancelled();
-        for (size_t k = 0; k < prepared.size(); ++k) {
-            const Prepared& x = prepared[k][size_t(a)];
-            const Prepared& y = prepared[k][size_t(b)];
+        const ZVSortRow& x = *rows[size_t(a)];
+        const ZVSortRow& y = *rows[size_t(b)];
+        for (size_t k = 0; k < x.fields.size(); ++k) {
             int c = 0;
-            if (isNumberKey(input.keys[qsizetype(k)])) {
-                c = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+            if (isNumber[k]) {
+                c = x.fields[k].number < y.fields[k].number ? -1 : x.fields[k].number > y.fields[k].number ? 1 : 0;
             } else {
-                c = compareBytes(x.order, y.order);
+                c = compareBytes(x.fields[k].order, y.fields[k].order);
                 if (c == 0 && literalTie)
-                    c = Collation::literalCompare(x.text, y.text);
+                    c = Collation::literalCompare(x.fields[k].text, y.fields[k].text);
             }
             if (c != 0)
                 return c < 0;
         }
         return false;
     };
+    ZVSortResult result;
+    result.order.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        result.order[size_t(i)] = i;
     try {
-        std::stable_sort(order.begin(), order.end(), less);
+        // The known order stays; the new items are sorted and merged into it.
+        const auto middle = result.order.begin() + std::min(input.sortedPrefix, n);
+        std::stable_sort(middle, result.order.end(), less);
+        std::inplace_merge(result.order.begin(), middle, result.order.end(), less);
     } catch (const Cancelled&) {
         return std::nullopt;
     }
-    return order;
+    result.rows.reserve(size_t(n));
+    for (const int i : result.order)
+        result.rows.push_back(rows[size_t(i)]);
+    return result;
 }
 
 List apply(const List& items, const std::vector<int>& order)
@@ -126,7 +144,13 @@ int compareListEntries(const Dict& a, const Dict& b, const QStringList& keys, co
     for (const QString& key : keys) {
         const QString x = ListText::stripArticles(ListText::keyText(a, key), articles);
         const QString y = ListText::stripArticles(ListText::keyText(b, key), articles);
-        const int c = compareTexts(x, y, isNumberKey(key), options);
+        int c = 0;
+        if (isNumberKey(key)) {
+            const int64_t p = leadingInteger(x), q = leadingInteger(y);
+            c = p < q ? -1 : p > q ? 1 : 0;
+        } else {
+            c = Collation::compare(x, y, options);
+        }
         if (c != 0)
             return c;
     }

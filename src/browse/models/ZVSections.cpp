@@ -3,6 +3,10 @@
 #include "ZVCollation.h"
 #include "ZVListText.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 namespace {
 constexpr int kZ = 26;
 
@@ -22,11 +26,25 @@ bool beginsWithTitle(const QString& word)
     return letter == u'#' || (letter >= u'A' && letter <= u'Z');
 }
 
-QString textOf(const Value& item, const QString& key)
+int compareBytes(const QByteArray& a, const QByteArray& b)
 {
-    const Value v = item.toDict().isNull() ? Value() : item.toDict().value(key);
-    const QString* s = v.stringPtr();
-    return s ? *s : QString();
+    const int c = std::memcmp(a.constData(), b.constData(), size_t(std::min(a.size(), b.size())));
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The collation keys of "A" to "Z", per language and options, on each thread.
+const std::vector<QByteArray>& letterKeys(uint32_t options)
+{
+    thread_local std::map<std::pair<QString, uint32_t>, std::vector<QByteArray>> keys;
+    auto& slot = keys[{Collation::localeName(), options}];
+    if (slot.empty()) {
+        const QStringList& titles = Sections::alphabeticTitles();
+        for (qsizetype t = 1; t < titles.size(); ++t)
+            slot.push_back(Collation::sortKey(titles[t], options));
+    }
+    return slot;
 }
 }
 
@@ -56,21 +74,50 @@ void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& title
     }
 }
 
+QString sectionText(const Value& item, const QString& key)
+{
+    const Dict d = item.toDict();
+    const Value* v = d.isNull() ? nullptr : d.find(key);
+    const QString* s = v ? v->stringPtr() : nullptr;
+    return s ? *s : QString();
+}
+
+int letterPosition(const QString& keyText, const QStringList& articles, uint32_t options)
+{
+    const QString word = ListText::firstWordNotArticle(keyText, articles);
+    if (word.isEmpty() || !beginsWithTitle(word))
+        return -1;
+    // Not less than a title under the options: its collation key is not below the title's.
+    // (The literal tie-break never puts a word below a capital letter it equals.)
+    const std::vector<QByteArray>& titles = letterKeys(options & ~uint32_t(Collation::ForcedOrdering));
+    const QByteArray key = Collation::sortKey(word, options & ~uint32_t(Collation::ForcedOrdering));
+    return int(std::upper_bound(titles.begin(), titles.end(), key, [](const QByteArray& a, const QByteArray& b) { return compareBytes(a, b) < 0; }) -
+               titles.begin());
+}
+
 QList<ZVIndexElement> alphabetic(const List& items, const QString& key, const QStringList& articles, uint32_t options)
 {
-    const QStringList& titles = alphabeticTitles();
+    std::vector<int> letters;
+    letters.reserve(size_t(items.size()));
+    for (const Value& item : items)
+        letters.push_back(letterPosition(sectionText(item, key), articles, options));
+    return alphabetic(letters);
+}
+
+QList<ZVIndexElement> alphabetic(const std::vector<int>& letters)
+{
     QList<ZVIndexElement> out;
-    const int n = items.size();
+    const int n = int(letters.size());
     int next = 1;  // the title to reach: "A"
     int run = 0;   // items in the open section
     // Every item is examined, the first one too: "Abba" first belongs under "A".
     for (int p = 0; p < n; ++p) {
-        const QString word = ListText::firstWordNotArticle(textOf(items.at(p), key), articles);
-        if (word.isEmpty() || !beginsWithTitle(word)) {
+        const int letter = letters[size_t(p)];
+        if (letter < 0) {
             ++run;
             continue;
         }
-        while (Collation::compare(word, titles[next], options) >= 0) {
+        while (next <= letter) {
             if (run > 0) {
                 out.append(ZVIndexElement(p - run, run));
                 run = 0;
@@ -96,13 +143,13 @@ Runs runs(const List& items, const QString& key, const QStringList& articles, ui
     if (n == 0)
         return r;
     int first = 0;
-    QString runText = ListText::stripArticles(textOf(items.at(0), key), articles);
+    QString runText = ListText::stripArticles(sectionText(items.at(0), key), articles);
     const auto close = [&](int end) {
         r.titles.append(QStringLiteral(" ."));
-        r.sections.append(ZVIndexElement(first, end - first, textOf(items.at(first), key)));
+        r.sections.append(ZVIndexElement(first, end - first, sectionText(items.at(first), key)));
     };
     for (int p = 1; p < n; ++p) {
-        QString text = ListText::stripArticles(textOf(items.at(p), key), articles);
+        QString text = ListText::stripArticles(sectionText(items.at(p), key), articles);
         if (text.compare(runText, Qt::CaseInsensitive) == 0)
             continue;
         close(p);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace Sections {
 // "#", "A" ... "Z".
 const QStringList& alphabeticTitles();
@@ -23,6 +25,13 @@ void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& title
 // begin with a letter (accents and case aside) or "#" joins the open section.
 // As many sections as titles reached; letters without items get the empty element.
 QList<ZVIndexElement> alphabetic(const List& items, const QString& key, const QStringList& articles, uint32_t options);
+// The same from each item's letter position.
+QList<ZVIndexElement> alphabetic(const std::vector<int>& letters);
+// An item's letter position: -1 when its word joins the open section, else
+// how many of the titles "A" to "Z" the word is not less than.
+int letterPosition(const QString& keyText, const QStringList& articles, uint32_t options);
+// The key text sections read: the value when it is a text, else "".
+QString sectionText(const Value& item, const QString& key);
 
 struct Runs {
     QList<ZVIndexElement> sections;  // one per run, keyed by the run's first key text

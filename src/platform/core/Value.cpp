@@ -470,6 +470,15 @@ bool Value::operator==(const Value& other) const
     }
 }
 
+const void* Value::identity() const
+{
+    if (const auto* d = std::get_if<std::shared_ptr<detail::DictData>>(&v_))
+        return d->get();
+    if (const auto* l = std::get_if<std::shared_ptr<detail::ListData>>(&v_))
+        return l->get();
+    return nullptr;
+}
+
 bool Value::same(const Value& other) const
 {
     if (isDict() && other.isDict())

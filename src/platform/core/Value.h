@@ -153,6 +153,8 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
     // Same referenced object for Dict and List, equality for scalars.
     bool same(const Value& other) const;
+    // The referenced dictionary or list (as Dict::identity() and List::identity()); none for scalars.
+    const void* identity() const;
 
     Value deepCopy() const;
 
