@@ -144,10 +144,12 @@ public:
     void readCacheAlone()
     {
         const QByteArray bytes = Paths::readFile(Paths::documentPath(kCacheFile));
-        benchmark::DoNotOptimize(PropertyList::read(bytes));
+        // Kept until the turn is over, as the master keeps its items: freeing them is no part of either.
+        read_ = PropertyList::read(bytes);
     }
     void drain()
     {
+        read_ = Value();
         releaseMaster();
         // The first page the warm master asked for: answered and dropped before the next turn.
         QEventLoop settle;
@@ -161,6 +163,7 @@ private:
     CompleteWatch watch_;
     QObject target_;
     int shown_ = 0;
+    Value read_;
 };
 
 Fixture& fixture()
