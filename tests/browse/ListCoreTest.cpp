@@ -171,6 +171,33 @@ TEST_F(ListCoreTest, ReplyCountsAreReadWhateverTheirForm)
     }
 }
 
+TEST_F(ListCoreTest, ALibraryThatChangesBetweenPagesEndsCompleteWithTheLastTotal)
+{
+    struct Case {
+        const char* what;
+        int change;  // albums added (or removed) before the second page
+    };
+    for (const Case& c : QList<Case>{{"grows", 30}, {"shrinks", -60}}) {
+        library().generate(250, 11);
+        library().setBeforeAnswer([&](const QString& command, int start) {
+            if (command != "albums" || start != 100)
+                return;
+            for (int i = 0; i < c.change; ++i)
+                library().addAlbum(QStringLiteral("Late Arrival %1").arg(i), "Latecomer");
+            for (int i = 0; i > c.change; --i)
+                library().removeAlbum(library().albums().back().id);
+            library().setBeforeAnswer({});
+        });
+        if (!server_)
+            current();
+        ActionRecorder r;
+        auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), SortFlag::Album, r.action(), 750);
+        ASSERT_TRUE(reaches(*list, ZVBaseList::Complete)) << c.what << ": " << list->count() << " of " << list->numentries();
+        EXPECT_EQ(list->numentries(), 250 + c.change) << c.what;
+        EXPECT_EQ(list->count(), 250 + c.change) << c.what;
+    }
+}
+
 TEST_F(ListCoreTest, AnEmptyLibraryIsCompleteWithNoItems)
 {
     library().generate(0);

@@ -280,7 +280,7 @@ TEST_F(SortSectionsTest, ATrackListSectionsByRuns)
     auto tracks = ZVBaseList::withCriterion<ZVTrackList>(Dict::null(), SortFlag::AlbumNumberTitle, r.action(), 100);
     ASSERT_TRUE(reaches(*tracks, ZVBaseList::Complete));
     EXPECT_EQ(tracks->count(), 60);
-    EXPECT_EQ(library().queries("titles").first().params, (QStringList{"sort:tracknum", "tags:alted"}));
+    EXPECT_EQ(library().queries("titles").first().params, (QStringList{"sort:tracknum", "tags:altedi"}));
     ASSERT_FALSE(tracks->indexes().isEmpty());
     EXPECT_EQ(tracks->indexArray().first(), " .");
     int total = 0;

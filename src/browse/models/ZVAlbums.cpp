@@ -107,13 +107,7 @@ ZVAlbums* ZVAlbums::albumsMaster()
 
 uint32_t ZVAlbums::cacheInfo() const { return classSide().isMaster(this) ? kCacheBit : 0; }
 
-Dict ZVAlbums::cmdLoadDict() const
-{
-    const QString sortWord = sortKey();
-    return Dict{{QStringLiteral("cmd"), List{QStringLiteral("albums")}},
-                {QStringLiteral("params"), Dict{{QStringLiteral("sort"), sortWord.isEmpty() ? Value() : Value(sortWord)},
-                                                {QStringLiteral("tags"), QStringLiteral("ljywags")}}}};
-}
+Dict ZVAlbums::cmdLoadDict() const { return sortedQuery(QStringLiteral("albums"), QStringLiteral("ljywags")); }
 
 void ZVAlbums::setIncrements(ZVCometdLoader& loader) const { loader.setStartIncrement(100, 100); }
 

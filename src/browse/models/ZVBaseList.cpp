@@ -163,6 +163,14 @@ void ZVBaseList::setRequestor(std::unique_ptr<ZVCometdLoader> loader) { requesto
 
 void ZVBaseList::setIncrements(ZVCometdLoader& loader) const { loader.setStartIncrement(100, 200); }
 
+Dict ZVBaseList::sortedQuery(const QString& command, const QString& tags) const
+{
+    const QString sortWord = sortKey();
+    return Dict{{QStringLiteral("cmd"), List{command}},
+                {QStringLiteral("params"),
+                 Dict{{QStringLiteral("sort"), sortWord.isEmpty() ? Value() : Value(sortWord)}, {QStringLiteral("tags"), tags}}}};
+}
+
 void ZVBaseList::checkOwner()
 {
     const ZVServer* server = ZVServer::currentServer();

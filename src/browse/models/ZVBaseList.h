@@ -203,6 +203,8 @@ protected:
 
     // The query's menu command {"cmd": [...], "params": {...}}; none: nothing to ask.
     virtual Dict cmdLoadDict() const { return Dict::null(); }
+    // {"cmd": [command], "params": {"sort": the flags' server word (none without one), "tags": tags}}.
+    Dict sortedQuery(const QString& command, const QString& tags) const;
     // Page sizes of the loader: 100 first, 200 further.
     virtual void setIncrements(ZVCometdLoader& loader) const;
     // The reply key of the item array.

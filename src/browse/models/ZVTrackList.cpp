@@ -9,13 +9,7 @@ ZVTrackList::ZVTrackList()
     metaIndex_.reserve(25);
 }
 
-Dict ZVTrackList::cmdLoadDict() const
-{
-    const QString sortWord = sortKey();
-    return Dict{{QStringLiteral("cmd"), List{QStringLiteral("titles")}},
-                {QStringLiteral("params"), Dict{{QStringLiteral("sort"), sortWord.isEmpty() ? Value() : Value(sortWord)},
-                                                {QStringLiteral("tags"), QStringLiteral("altedi")}}}};
-}
+Dict ZVTrackList::cmdLoadDict() const { return sortedQuery(QStringLiteral("titles"), QStringLiteral("altedi")); }
 
 void ZVTrackList::setIncrements(ZVCometdLoader& loader) const { loader.setStartIncrement(100, 300); }
 
