@@ -43,7 +43,24 @@ QStringList sortedTexts(const QStringList& values, const QString& key, const QSt
 
 }
 
-class SortSectionsTest : public ListTest {};
+class SortSectionsTest : public ListTest {
+protected:
+    // A list of these items that asks the server nothing more; its sorts wait in jobs_ until run.
+    std::unique_ptr<ZVAlbums> heldList(const List& held, int32_t sort, ActionRecorder& r)
+    {
+        if (!server_) {
+            library().generate(0);
+            current();
+            app_.addAppState(server_->urlIdentity(), "ZVCacheAlbums");
+            ZVBaseList::setSortExecutor([this](std::function<void()> job) { jobs_.push_back(std::move(job)); });
+        }
+        auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), sort, r.action(), 0, held);
+        list->cancel();
+        list->setTarget(r.action());
+        return list;
+    }
+    std::vector<std::function<void()>> jobs_;
+};
 
 TEST_F(SortSectionsTest, TextsCompareWithoutArticlesAccentsOrCaseAndNumbersByValue)
 {
@@ -151,9 +168,6 @@ TEST_F(SortSectionsTest, RunsOfEqualKeyWithAMetaIndexAboveNineRuns)
 
 TEST_F(SortSectionsTest, ListsCutTheRegimeTheirSizeAndFlagsAsk)
 {
-    library().generate(0);
-    current();
-    app_.addAppState(server_->urlIdentity(), "ZVCacheAlbums");
     struct Case {
         int n;
         int32_t sort;
@@ -167,9 +181,7 @@ TEST_F(SortSectionsTest, ListsCutTheRegimeTheirSizeAndFlagsAsk)
     };
     for (const Case& c : cases) {
         ActionRecorder r;
-        auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), c.sort, r.action(), 0, items("album", padded({}, c.n, "Aa")));
-        list->cancel();
-        list->finalizeInit();
+        auto list = heldList(items("album", padded({}, c.n, "Aa")), c.sort, r);
         EXPECT_EQ(list->indexes().size(), c.sections) << c.n << "/" << c.sort;
         EXPECT_EQ(list->indexArray().mid(0, c.firstTitles.size()), c.firstTitles) << c.n << "/" << c.sort;
     }
@@ -177,15 +189,9 @@ TEST_F(SortSectionsTest, ListsCutTheRegimeTheirSizeAndFlagsAsk)
 
 TEST_F(SortSectionsTest, ASortAskedForWhileOneRunsFollowsOnceOverAllItems)
 {
-    library().generate(0);
-    current();
-    app_.addAppState(server_->urlIdentity(), "ZVCacheAlbums");
-    std::vector<std::function<void()>> jobs;
-    ZVBaseList::setSortExecutor([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
     ActionRecorder r;
-    auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), SortFlag::Album, r.action(), 0, items("album", {"Cherry", "Apple"}));
-    list->cancel();
-    list->setTarget(r.action());
+    auto list = heldList(items("album", {"Cherry", "Apple"}), SortFlag::Album, r);
+    std::vector<std::function<void()>>& jobs = jobs_;
     list->sortList();
     ASSERT_EQ(jobs.size(), 1u);
     // Two pages arrive while it runs.
@@ -213,15 +219,9 @@ TEST_F(SortSectionsTest, ASortAskedForWhileOneRunsFollowsOnceOverAllItems)
 
 TEST_F(SortSectionsTest, ASortThatWasCancelledOrOvertakenIsDroppedWhole)
 {
-    library().generate(0);
-    current();
-    app_.addAppState(server_->urlIdentity(), "ZVCacheAlbums");
-    std::vector<std::function<void()>> jobs;
-    ZVBaseList::setSortExecutor([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
     ActionRecorder r;
-    auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), SortFlag::Album, r.action(), 0, items("album", {"Cherry", "Apple"}));
-    list->cancel();
-    list->setTarget(r.action());
+    auto list = heldList(items("album", {"Cherry", "Apple"}), SortFlag::Album, r);
+    std::vector<std::function<void()>>& jobs = jobs_;
 
     // Cancelled: the sort stops and nothing comes back.
     list->sortList();
@@ -248,15 +248,11 @@ TEST_F(SortSectionsTest, ASortThatWasCancelledOrOvertakenIsDroppedWhole)
 
 TEST_F(SortSectionsTest, TheUnsortedFlagSectionsAndCallsAtOnce)
 {
-    library().generate(0);
-    current();
-    app_.addAppState(server_->urlIdentity(), "ZVCacheAlbums");
-    int started = 0;
-    ZVBaseList::setSortExecutor([&](std::function<void()>) { ++started; });
     ActionRecorder r;
-    auto list = ZVBaseList::withCriterion<ZVAlbums>(Dict::null(), SortFlag::Unsorted, r.action(), 0, items("album", {"b", "a"}));
-    EXPECT_EQ(started, 0);
-    EXPECT_EQ(r.calls(), 1);
+    auto list = heldList(items("album", {"b", "a"}), SortFlag::Unsorted, r);
+    list->sortList();
+    EXPECT_TRUE(jobs_.empty());
+    EXPECT_EQ(r.calls(), 2);
     EXPECT_EQ(list->entryForRow(0).value("album").toString(), "b");
 }
 

@@ -33,6 +33,14 @@ protected:
         server_ = offline();
         ZVServer::setCurrentServer(server_);
     }
+    // Starts the loader on albums pages, its target the results.
+    static void start(ZVListLoader& loader, Results& results, const QString& first, const QString& more = QString())
+    {
+        results.attach(loader);
+        loader.setFirstCommand(first, more);
+        loader.setCountKey("count", "albums_loop");
+        loader.startLoading();
+    }
     QList<List> albumCommands() const
     {
         QList<List> out;
@@ -46,10 +54,7 @@ TEST_F(ListLoaderTest, FurtherPagesStartAtTheItemsRead)
 {
     ZVListLoader loader(server_, nullptr);
     Results r;
-    r.attach(loader);
-    loader.setFirstCommand(R"(["albums",0,100,"tags:l"])", R"(["albums",%d,100,"tags:l"])");
-    loader.setCountKey("count", "albums_loop");
-    loader.startLoading();
+    start(loader, r, R"(["albums",0,100,"tags:l"])", R"(["albums",%d,100,"tags:l"])");
     ASSERT_TRUE(waitFor([&] { return r.heard() == 3; }));
     QTest::qWait(30);
     EXPECT_EQ(albumCommands(), (QList<List>{{"albums", 0, 100, "tags:l"}, {"albums", 100, 100, "tags:l"}, {"albums", 200, 100, "tags:l"}}));
@@ -62,10 +67,7 @@ TEST_F(ListLoaderTest, WithoutAFurtherFormatOnePageIsAll)
 {
     ZVListLoader loader(server_, nullptr);
     Results r;
-    r.attach(loader);
-    loader.setFirstCommand(R"(["albums",0,100])");
-    loader.setCountKey("count", "albums_loop");
-    loader.startLoading();
+    start(loader, r, R"(["albums",0,100])");
     ASSERT_TRUE(waitFor([&] { return r.heard() == 1; }));
     QTest::qWait(30);
     EXPECT_EQ(albumCommands().size(), 1);
@@ -75,10 +77,7 @@ TEST_F(ListLoaderTest, ACancelledLoaderDeliversNothingAndAsksForNothingMore)
 {
     ZVListLoader loader(server_, nullptr);
     Results r;
-    r.attach(loader);
-    loader.setFirstCommand(R"(["albums",0,100])", R"(["albums",%d,100])");
-    loader.setCountKey("count", "albums_loop");
-    loader.startLoading();
+    start(loader, r, R"(["albums",0,100])", R"(["albums",%d,100])");
     loader.cancel();
     QTest::qWait(100);
     EXPECT_EQ(r.heard(), 0);
@@ -103,10 +102,7 @@ TEST_F(ListLoaderTest, ErrorsAndRepliesItCannotUseGoToTheFailureAction)
         c.script(double_.jsonrpc());
         ZVListLoader loader(server_, nullptr);
         Results r;
-        r.attach(loader);
-        loader.setFirstCommand(R"(["albums",0,100])", R"(["albums",%d,100])");
-        loader.setCountKey("count", "albums_loop");
-        loader.startLoading();
+        start(loader, r, R"(["albums",0,100])", R"(["albums",%d,100])");
         ASSERT_TRUE(waitFor([&] { return !r.failures.isEmpty(); })) << c.what;
         EXPECT_TRUE(r.failures.first().startsWith(c.text)) << c.what << ": " << r.failures.first().toStdString();
         EXPECT_EQ(!r.details.first().isNull(), c.detail) << c.what;
