@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -23,9 +25,10 @@
 // One sort of a snapshot of the items. The sort thread reads only the texts;
 // the items stay with the main thread.
 struct ZVSortJob {
-    ZVSortInput input;
-    std::atomic<bool> cancelled{false};
-    List items;  // main thread only
+    // What the sort thread reads: texts and prepared keys, no item.
+    std::shared_ptr<const ZVSortInput> input;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    List items;   // main thread only
     QString way;  // the keys, articles and options it sorts by
 };
 
@@ -501,27 +504,31 @@ void ZVBaseList::startSort()
     const QStringList keys = sortArray();
     const QStringList articles = ignoredarticles();
     job->way = wayOf(keys, articles, compareOptions_);
-    job->input = ZVSortInput::of(job->items, keys, articles, compareOptions_, job->way == sortRowsFor_ ? sortRows_ : ZVSortRows());
+    job->input = std::make_shared<const ZVSortInput>(
+        ZVSortInput::of(job->items, keys, articles, compareOptions_, job->way == sortRowsFor_ ? sortRows_ : ZVSortRows()));
     sortJob_ = job;
-    QPointer<ZVBaseList> self(this);
-    QObject* mainThread = QCoreApplication::instance();
-    runSort([job, self, mainThread] {
-        std::optional<ZVSortResult> result = ListSort::sort(job->input, &job->cancelled);
-        if (!result || job->cancelled)
-            return;
-        QMetaObject::invokeMethod(
-            mainThread, [job, self, result = std::move(*result)] {
-                if (self)
-                    self->rejoinList(job, result);
-            },
-            Qt::QueuedConnection);
+    // The result comes back through a future that this list watches: once the
+    // list is gone nothing is delivered, and the sort thread never reaches for it.
+    auto promise = std::make_shared<QPromise<std::optional<ZVSortResult>>>();
+    auto* watcher = new QFutureWatcher<std::optional<ZVSortResult>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, job, watcher] {
+        const std::optional<ZVSortResult> result = watcher->future().resultCount() > 0 ? watcher->result() : std::nullopt;
+        watcher->deleteLater();
+        if (result)
+            rejoinList(job, *result);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    runSort([input = job->input, cancelled = job->cancelled, promise] {
+        promise->addResult(ListSort::sort(*input, cancelled.get()));
+        promise->finish();
     });
 }
 
 void ZVBaseList::rejoinList(const std::shared_ptr<ZVSortJob>& job, const ZVSortResult& result)
 {
     // A sort that was cancelled or overtaken is dropped whole.
-    if (job != sortJob_ || job->cancelled)
+    if (job != sortJob_ || *job->cancelled)
         return;
     sortJob_.reset();
     const List sorted = ListSort::apply(job->items, result.order);
@@ -543,7 +550,7 @@ void ZVBaseList::rejoinList(const std::shared_ptr<ZVSortJob>& job, const ZVSortR
 void ZVBaseList::dropSort()
 {
     if (sortJob_)
-        sortJob_->cancelled = true;
+        *sortJob_->cancelled = true;
     sortJob_.reset();
     sortWaiting_ = false;
 }
