@@ -10,9 +10,11 @@
 #include "CometdDouble.h"
 #include "DiscoveryDouble.h"
 #include "HttpDouble.h"
+#include "ItemMenuDouble.h"
 #include "JsonRpcDouble.h"
 #include "LibraryDouble.h"
 #include "MenuDouble.h"
+#include "MusicFolderDouble.h"
 #include "PlayerDouble.h"
 #include "SlimProtoDouble.h"
 #include "PlayingPlayerDouble.h"
@@ -41,6 +43,8 @@ public:
     MenuDouble& menus() { return menus_; }
     BrowseLibraryDouble& browse() { return browse_; }
     ScanDouble& scan() { return scan_; }
+    ItemMenuDouble& itemMenus() { return itemMenus_; }
+    MusicFolderDouble& musicFolder() { return musicFolder_; }
     quint16 httpPort() const { return http_.port(); }
     QString address() const { return http_.hostPort(); }  // "127.0.0.1:<port>"
 
@@ -58,4 +62,6 @@ private:
     MenuDouble menus_;
     BrowseLibraryDouble browse_;
     ScanDouble scan_;
+    ItemMenuDouble itemMenus_;
+    MusicFolderDouble musicFolder_;
 };

@@ -126,9 +126,19 @@ void ZVBaseList::initWithMaster(ZVBaseList* master, const Dict& criterion, int32
     sortList();
 }
 
-void ZVBaseList::setUpLoader()
+std::unique_ptr<ZVCometdLoader> ZVBaseList::makeLoader(const Dict& command)
 {
     auto loader = std::make_unique<ZVCometdLoader>(ZVServer::currentServer(), ZVPlayer::currentPlayer());
+    loader->setJiveCommand(command);
+    setIncrements(*loader);
+    loader->setCountKey(kCount, loopIdentifier());
+    loader->setTarget(
+        this, [this](const Dict& message, ZVPlayer*) { popCometdList(message); }, [this](const QString& error, QObject*) { popError(error); });
+    return loader;
+}
+
+void ZVBaseList::setUpLoader()
+{
     Dict command = cmdLoadDict();
     if (!command.isNull() && !criterion_.isNull()) {
         Dict params = command.value(QStringLiteral("params")).toDict();
@@ -142,12 +152,7 @@ void ZVBaseList::setUpLoader()
                 params.insert(key, value);
         }
     }
-    loader->setJiveCommand(command);
-    setIncrements(*loader);
-    loader->setCountKey(kCount, loopIdentifier());
-    loader->setTarget(
-        this, [this](const Dict& message, ZVPlayer*) { popCometdList(message); }, [this](const QString& error, QObject*) { popError(error); });
-    requestor_ = std::move(loader);
+    requestor_ = makeLoader(command);
 }
 
 bool ZVBaseList::serverMarksInvalid(uint32_t cacheBit)

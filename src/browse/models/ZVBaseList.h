@@ -213,6 +213,9 @@ protected:
     void initWithCriterion(const Dict& criterion, int32_t sort, Action action, int capacity, const List& items);
     void initWithMaster(ZVBaseList* master, const Dict& criterion, int32_t sort, Action action, int capacity);
 
+    // A loader of the command for the current server, following the current
+    // player, with this list's page sizes and loop key, answering this list.
+    std::unique_ptr<ZVCometdLoader> makeLoader(const Dict& command);
     // For lists that build their loader and set their fields themselves (the menus).
     void setRequestor(std::unique_ptr<ZVCometdLoader> loader);
     void setState(int32_t state) { state_ = state; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -61,7 +62,8 @@ const QStringList& alphabeticTitles()
     return titles;
 }
 
-void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles)
+namespace {
+void chunks(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles, const std::function<QString(int start)>& title)
 {
     sections.clear();
     titles.clear();
@@ -69,9 +71,20 @@ void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& title
         return;
     const int chunk = itemCount > 1000 ? 50 : 25;
     for (int s = 0; s < itemCount; s += chunk) {
-        titles.append(s % 100 == 0 ? QString::number(s / 100) : QStringLiteral(" ."));
+        titles.append(title(s));
         sections.append(ZVIndexElement(s, std::min(chunk, itemCount - s), QString::number(s)));
     }
+}
+}
+
+void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles)
+{
+    chunks(itemCount, sections, titles, [](int s) { return s % 100 == 0 ? QString::number(s / 100) : QStringLiteral(" ."); });
+}
+
+void chunked(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles)
+{
+    chunks(itemCount, sections, titles, [](int) { return QStringLiteral("."); });
 }
 
 QString sectionText(const Value& item, const QString& key)

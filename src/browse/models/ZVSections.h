@@ -20,6 +20,10 @@ const QStringList& alphabeticTitles();
 // hundred and " ." between; each section's key is its start.
 void numbered(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles);
 
+// Chunks of 25 items (50 above 1000) for lists kept in the server's order:
+// each section's key is its start, and each adds the index title ".".
+void chunked(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles);
+
 // Letter sections by the first word of each item's key that is not an
 // article, compared with the titles under the options. A word that does not
 // begin with a letter (accents and case aside) or "#" joins the open section.
