@@ -3,6 +3,7 @@
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
 #include "AppScreens.h"
+#include "BrowseScreens.h"
 #include "DeviceKeys.h"
 #include "DialogScreens.h"
 #include "LifeCycle.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         MenuScreens::registerAll();
         DialogScreens::registerAll();
         NowPlayingSeams::setTutorialFactory([] { return ScreenClasses::make(QStringLiteral("ZVHNowPlaying"), ScreenClasses::kPlainInit); });
+        BrowseScreens::registerAll();
         DeviceKeys::install();
         ZVBrowseLists browseLists;
         BrowseListAccess::install(&browseLists);

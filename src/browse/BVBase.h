@@ -154,7 +154,8 @@ public:
     // --- Play ---------------------------------------------------------------------------
 
     QString playMode() const;
-    void togglePlayMode(QObject* sender = nullptr);
+    // The next mode, stored; subclasses redraw what shows the mode.
+    virtual void togglePlayMode(QObject* sender = nullptr);
     // The mode that follows: "load", "add", "insert" round; under party mode's play block only "add" and "insert".
     static QString nextPlayMode(const QString& mode, bool blockPlay);
     // playing: a play command was just sent. Shows Now Playing when the mode
@@ -208,6 +209,35 @@ protected:
     // The list goes: cleared and cancelled when it is the screen's own.
     void dropList();
 
+    // --- What the screens with a play mode share ------------------------------------------
+
+    // The right bar: the play-mode button (32 by 32) at the left of a 95 by
+    // 32 box, the Now Playing button at its right end; then addPlayModes.
+    void createPlayModeBar();
+    // The button's states "load" (left out under party mode's play block),
+    // "add" and "insert", each toggling the mode; it shows the stored mode,
+    // else "add" under the block and "load" otherwise.
+    void addPlayModeStates();
+    // The mode shown, else the one the button would start with.
+    QString playModeOrDefault() const;
+    // The special row's label by the mode ("Play all", "Play shuffled",
+    // "Add All"); the shuffle mark as its accessory while shuffled play is
+    // offered and shuffleMark allows it, else no accessory.
+    void showPlayAllText(TableViewCell* cell, bool shuffleMark);
+    // The special row's cell configured again, when the screen shows one.
+    void redrawSpecialRow();
+    // A letter's section holds rows; in the server's order any row counts,
+    // and up to 50 rows there are no letter sections.
+    bool hasListSectionForKey(const QString& key) const;
+    // The row of a control inside a cell, and the cell; none outside the table.
+    TableViewCell* rowCell(Control* control, IndexPath* path);
+    // The row shows its selection and is deselected again shortly.
+    void showTouched(TableViewCell* cell, const IndexPath& path);
+    // Hears the cover service's events of these bits (4 images, 8 track images), registered once.
+    void registerForImages(uint32_t events);
+    // The table's width, 320 before the view is loaded.
+    qreal tableWidth() const;
+
 private:
     const QList<ZVIndexElement>* sections() const;
     NavigationController* navigation() const;
@@ -216,8 +246,6 @@ private:
     void showErrorBanner();
     void endEditForReload();
     void setContentOpaque(TableViewCell* cell, bool opaque);
-    void showTouched(TableViewCell* cell, const IndexPath& path);
-    TableViewCell* rowCell(Control* control, IndexPath* path);
     qreal overlayOffset() const;
 
     Dict criterion_ = Dict::null();
@@ -234,4 +262,5 @@ private:
     std::unique_ptr<ZVBaseList> ownedList_;
     QPointer<ZVBaseList> list_;
     QPointer<ZVCacheProgress> myCacheProgress_;
+    uint32_t imageEvents_ = 0;
 };

@@ -4,14 +4,21 @@
 
 #include "AppDelegate.h"
 #include "AppScreenDelegate.h"
+#include "BarButtonItem.h"
 #include "BVTableView.h"
 #include "Color.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Log.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "NowPlayingAccess.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
 #include "ScreenClasses.h"
 #include "TableViewControllerZorvo.h"
+#include "ZVPlumexButton.h"
+#include "ZVAlbums.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
@@ -76,6 +83,111 @@ void BVBase::togglePlayMode(QObject*)
     const QString next = nextPlayMode(playMode(), PartyModeQueries::blockPlay());
     playModeButton_->setMode(next);
     AppDelegate::shared().addAppState(next, playmodeKey());
+}
+
+void BVBase::createPlayModeBar()
+{
+    auto* box = new View(Rect(0, 0, kNowPlayingButtonRight, 32));
+    std::unique_ptr<ZVPlumexButton> nowPlaying = ZVPlumexButton::createButton();
+    const Rect frame = nowPlaying->frame();
+    nowPlaying->setFrame(Rect(kNowPlayingButtonRight - frame.width(), 0, frame.width(), frame.height()));
+    nowPlaying->addTarget(Action(this, QStringLiteral("showNowPlaying"), [this](QObject* sender, const Event*) { showNowPlaying(sender); }),
+                          Control::TouchUpInside);
+    box->addSubview(nowPlaying.release());
+    auto* modes = new NPUIMultiStateButton(Rect(0, 0, 32, 32));
+    box->addSubview(modes);
+    setPlayModeButton(modes);
+    addPlayModes();
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(box), false);
+}
+
+void BVBase::addPlayModeStates()
+{
+    NPUIMultiStateButton* button = playModeButton_.data();
+    if (!button)
+        return;
+    const AppDelegate& app = AppDelegate::shared();
+    const bool blocked = PartyModeQueries::blockPlay();
+    const Action toggle(this, QStringLiteral("togglePlayMode"), [this](QObject* sender, const Event*) { togglePlayMode(sender); });
+    struct Mode {
+        const QString& mode;
+        const char* image;
+        const char* token;
+        const char* text;
+    };
+    const Mode modes[] = {{kLoad, "barplay.png", "PLAY", "Play"}, {kAdd, "barplus.png", "ADD_TO_END", "Add to End"},
+                          {kInsert, "barplaynext.png", "PLAY_NEXT", "Play next"}};
+    for (const Mode& m : modes) {
+        if (m.mode == kLoad && blocked)
+            continue;
+        button->addStateWithMode(m.mode, toggle, Image::named(QString::fromLatin1(m.image)));
+        button->setAccessibilityLabel(
+            fillTemplate(QStringLiteral("%@. Mode"), {app.globalDictString(QString::fromLatin1(m.token), QString::fromLatin1(m.text))}), m.mode);
+    }
+    button->setMode(playModeOrDefault());
+}
+
+QString BVBase::playModeOrDefault() const
+{
+    const QString shown = playMode();
+    if (!shown.isEmpty())
+        return shown;
+    const QString stored = AppDelegate::shared().getAppStateForKey(playmodeKey()).toString();
+    const bool blocked = PartyModeQueries::blockPlay();
+    if (stored == kAdd || stored == kInsert || (stored == kLoad && !blocked))
+        return stored;
+    return blocked ? kAdd : kLoad;
+}
+
+void BVBase::showPlayAllText(TableViewCell* cell, bool shuffleMark)
+{
+    static constexpr int kShuffleTag = -10;
+    const bool plays = playMode() == kLoad;
+    if (auto* label = qobject_cast<Label*>(cell->viewWithTag(kSpecialLabelTag)))
+        label->setText(specialItemTrackText(plays));
+    ZVPlayer* player = ZVPlayer::currentPlayer();
+    if (shuffleMark && plays && player && player->playothertracks()) {
+        View* accessory = cell->accessoryView();
+        if (!accessory || accessory->tag() != kShuffleTag) {
+            auto* mark = new ImageView(shuffleImage());
+            mark->setTag(kShuffleTag);
+            cell->setAccessoryView(mark);
+        }
+    } else if (cell->accessoryView()) {
+        cell->setAccessoryView(nullptr);
+    }
+}
+
+void BVBase::redrawSpecialRow()
+{
+    if (!isViewLoaded() || !offsetItem_)
+        return;
+    const IndexPath special(0, 0);
+    if (TableViewCell* cell = tableView()->cellForRowAtIndexPath(special))
+        configureCell(cell, special);
+}
+
+bool BVBase::hasListSectionForKey(const QString& key) const
+{
+    if (list_ && list_->sort() == SortFlag::Unsorted)
+        return count() > 0;
+    if (count() <= kTitleInHeaderUpTo)
+        return false;
+    return tableViewHasSectionForKey(key);
+}
+
+void BVBase::registerForImages(uint32_t events)
+{
+    if ((imageEvents_ & events) == events)
+        return;
+    imageEvents_ |= events;
+    ZVAlbums::classSide().registerMasterNotifier(this, imageEvents_);
+}
+
+qreal BVBase::tableWidth() const
+{
+    TableView* table = isViewLoaded() ? const_cast<BVBase*>(this)->tableView() : nullptr;
+    return table ? table->bounds().width() : 320;
 }
 
 void BVBase::switchOnPlay(bool playing)

@@ -24,6 +24,7 @@ struct ScreenArguments {
     Dict criterion = Dict::null();
     Dict context = Dict::null();
     Dict parentItem = Dict::null();
+    List entries = List::null();  // a generated menu's entries
     int sortOrder = 0;
     QString searchString;
     bool cleanCriterion = false;

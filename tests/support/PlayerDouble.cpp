@@ -284,6 +284,8 @@ bool PlayerDouble::apply(Player& p, const List& words)
             const int i = int(words.at(2).toInt());
             if (i >= 0 && i < p.playlist.size())
                 p.playlist.removeAt(i);
+        } else if (a1 == QLatin1String("shuffle")) {
+            p.shuffle = words.size() > 2 ? int(words.at(2).toInt()) : (p.shuffle ? 0 : 1);
         } else if (a1 == QLatin1String("clear")) {
             p.playlist = List();
             p.index = 0;
