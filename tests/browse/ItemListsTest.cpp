@@ -228,6 +228,12 @@ TEST_F(ItemListsTest, AFolderThatIsGoneIsAnEmptyList)
     EXPECT_EQ(gone->count(), 0);
     EXPECT_FALSE(gone->hasSubfolders());
     EXPECT_FALSE(app_.isRunningTask(gone.get()));
+    // An id of any text goes as the value of its own word.
+    const QString odd = QStringLiteral("12\", \"playlist\", \"clear");
+    auto strange = folder(Dict{{"folder_id", odd}});
+    ASSERT_TRUE(reaches(*strange, ZVBaseList::Complete));
+    EXPECT_EQ(paramWords(folders().queries().last(), 3), (QStringList{"tags:s", "folder_id:" + odd}));
+    EXPECT_EQ(strange->count(), 0);
 }
 
 class RadiosTest : public ItemListsTest {

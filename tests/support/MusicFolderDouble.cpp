@@ -142,8 +142,9 @@ Value MusicFolderDouble::respond(const List& words)
     const int count = std::max(0, int(words.at(2).toInt()));
     const QHash<QString, QString> params = paramsOf(words, 3);
     const bool textkeys = params.value(S("tags")).contains(u's');
-    const int folder = params.contains(S("folder_id")) ? params.value(S("folder_id")).toInt() : kTop;
-    const bool known = folder == kTop || (entry(folder) && entry(folder)->type == QLatin1String("folder"));
+    bool numeric = true;
+    const int folder = params.contains(S("folder_id")) ? params.value(S("folder_id")).toInt(&numeric) : kTop;
+    const bool known = numeric && (folder == kTop || (entry(folder) && entry(folder)->type == QLatin1String("folder")));
     const std::vector<Entry> all = known ? entries(folder) : std::vector<Entry>();
     List page;
     for (int i = start; i < int(all.size()) && i < start + count; ++i) {
