@@ -154,7 +154,7 @@ public:
     // --- Play ---------------------------------------------------------------------------
 
     QString playMode() const;
-    // The next mode, stored; subclasses redraw what shows the mode.
+    // The next mode, stored; the special row is drawn again.
     virtual void togglePlayMode(QObject* sender = nullptr);
     // The mode that follows: "load", "add", "insert" round; under party mode's play block only "add" and "insert".
     static QString nextPlayMode(const QString& mode, bool blockPlay);

@@ -83,6 +83,8 @@ void BVBase::togglePlayMode(QObject*)
     const QString next = nextPlayMode(playMode(), PartyModeQueries::blockPlay());
     playModeButton_->setMode(next);
     AppDelegate::shared().addAppState(next, playmodeKey());
+    // The special row tells what the mode does.
+    redrawSpecialRow();
 }
 
 void BVBase::createPlayModeBar()

@@ -1,6 +1,7 @@
 #include "BVMusicFolder.h"
 
 #include "AppDelegate.h"
+#include "BrowseRowViews.h"
 #include "Color.h"
 #include "DictionaryZorvo.h"
 #include "ImageView.h"
@@ -24,16 +25,6 @@ const QString kTrack = QStringLiteral("track");
 const QString kFolderId = QStringLiteral("folder_id");
 const QString kPlaylistId = QStringLiteral("playlist_id");
 
-const Font& bold19()
-{
-    static const Font font = Font::boldSystemFontOfSize(19);
-    return font;
-}
-const Font& bold15()
-{
-    static const Font font = Font::boldSystemFontOfSize(15);
-    return font;
-}
 const Image& rightArrow()
 {
     static const Image image = Image::named(QStringLiteral("rightarrow.png"));
@@ -113,12 +104,6 @@ void BVMusicFolder::addPlayModes()
         addPlayModeStates();
 }
 
-void BVMusicFolder::togglePlayMode(QObject* sender)
-{
-    BVBase::togglePlayMode(sender);
-    redrawSpecialRow();
-}
-
 qreal BVMusicFolder::bvRowHeight() const
 {
     const ZVMusicFolder* list = folderList();
@@ -183,22 +168,8 @@ QString BVMusicFolder::itemName4IndexPath(const IndexPath& indexPath) { return s
 TableViewCell* BVMusicFolder::tableviewCellWithReuseIdentifier(const QString& identifier)
 {
     const qreal h = bvRowHeight();
-    auto* cell = new TableViewCell(TableViewCell::Style::Default, identifier);
-    cell->setAutoresizingMask(View::FlexibleHeight);
-    cell->setBackgroundColor(bvBackgroundColor());
-    cell->setOpaque(true);
-    auto* label = new Label(Rect(11, (h - 42) / 2, 285, 42));
-    label->setTag(kLabelTag);
-    label->setFont(bold19());
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumFontSize(15);
-    label->setTextAlignment(Label::TextAlignment::Left);
-    label->setLineBreakMode(Label::LineBreakMode::MiddleTruncation);
-    label->setAutoresizingMask(View::FlexibleRightMargin);
-    label->setNumberOfLines(2);
-    label->setTextColor(bvTextColor());
-    label->setHighlightedTextColor(Color::white(1.0));
-    cell->contentView()->addSubview(label);
+    TableViewCell* cell = BrowseRowViews::newCell(identifier, bvBackgroundColor());
+    BrowseRowViews::addTitle(cell, Rect(11, (h - 42) / 2, 285, 42), 2, bvTextColor());
     auto* cover = new ImageView(Rect(0, 0, h, h));
     cover->setTag(kCoverTag);
     cover->setHidden(true);
@@ -232,7 +203,7 @@ void BVMusicFolder::configureCell(TableViewCell* cell, const IndexPath& indexPat
         label->setLineBreakMode(Label::LineBreakMode::TailTruncation);
     } else {
         const QString filename = stringForKey(entry, kFilename);
-        label->setFont(filename.size() <= int(tw / 14) ? bold19() : bold15());
+        label->setFont(filename.size() <= int(tw / 14) ? BrowseRowViews::bold19() : BrowseRowViews::bold15());
         label->setText(filename);
     }
     if (type == kPlaylist) {

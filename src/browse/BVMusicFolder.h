@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BVBase.h"
+#include "BrowseRowViews.h"
 
 class ZVMusicFolder;
 
@@ -14,7 +15,7 @@ class BVMusicFolder : public BVBase {
 public:
     inline static const QString kClassName = QStringLiteral("BVMusicFolder");
     inline static const QString kCriterionInit = QStringLiteral("initWithTitle:andCriterion:andSortOrder:");
-    static constexpr int kLabelTag = -2;
+    static constexpr int kLabelTag = BrowseRowViews::kTitleTag;
     static constexpr int kCoverTag = -5;
     static constexpr int kDisclosureUpTo = 50;
 
@@ -30,7 +31,6 @@ public:
 
     void createRightBarButton() override;
     void addPlayModes() override;
-    void togglePlayMode(QObject* sender = nullptr) override;
     qreal bvRowHeight() const override;
     qreal bvSpecialRowHeight() const override { return 44; }
     bool titleInTitle() const override;

@@ -1,6 +1,7 @@
 #include "BVRadios.h"
 
 #include "AppDelegate.h"
+#include "BrowseRowViews.h"
 #include "BVXML.h"
 #include "Color.h"
 #include "CurrentServer.h"
@@ -110,34 +111,10 @@ QString BVRadios::getElementForIndexPath(const IndexPath& indexPath)
 TableViewCell* BVRadios::tableviewCellWithReuseIdentifier(const QString& identifier)
 {
     const qreal h = bvRowHeight();
-    auto* cell = new TableViewCell(TableViewCell::Style::Default, identifier);
-    auto* label = new Label(Rect(70, (h - 42) / 2, 285, 42));
-    label->setTag(kLabelTag);
-    label->setFont(Font::boldSystemFontOfSize(19));
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumFontSize(15);
-    label->setLineBreakMode(Label::LineBreakMode::MiddleTruncation);
-    label->setNumberOfLines(0);
-    label->setTextColor(bvTextColor());
-    label->setHighlightedTextColor(Color::white(1.0));
-    cell->contentView()->addSubview(label);
-    auto* field = new TextField(Rect(70, h / 2 - 13 + 4, 175, 26));
-    field->setTag(kFieldTag);
-    field->setHidden(true);
-    field->setReturnKeyType(TextField::ReturnKeyType::Search);
-    field->setBorderStyle(TextField::BorderStyle::None);
-    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
-    field->setAutocorrectionType(TextField::Autocorrection::No);
-    field->setAutocapitalizationType(TextField::Autocapitalization::None);
-    field->setDelegate(this);
-    cell->contentView()->addSubview(field);
-    auto* mark = new ImageView(Image::named(QStringLiteral("SearchMore.png")));
-    mark->setTag(kSearchMarkTag);
-    Rect markFrame = mark->frame();
-    markFrame.moveTopLeft(Point(250, (h - markFrame.height()) / 2 + 4));
-    mark->setFrame(markFrame);
-    mark->setHidden(true);
-    cell->contentView()->addSubview(mark);
+    TableViewCell* cell = BrowseRowViews::newCell(identifier, bvBackgroundColor());
+    BrowseRowViews::addTitle(cell, Rect(70, (h - 42) / 2, 285, 42), 0, bvTextColor());
+    BrowseRowViews::addSearchField(cell, Rect(70, h / 2 - 13 + 4, 175, 26), this)->setAutocapitalizationType(TextField::Autocapitalization::None);
+    BrowseRowViews::addSearchMark(cell, Point(250, h / 2 - 15 + 4));
     auto* icon = new ImageView(Rect(5, (h - 50) / 2, 50, 50));
     icon->setTag(kIconTag);
     icon->setContentMode(View::ContentMode::ScaleAspectFit);
@@ -152,14 +129,14 @@ void BVRadios::configureCell(TableViewCell* cell, const IndexPath& indexPath)
     const Dict item = row < 0 ? Dict::null() : myList()->entryForRow(row);
     auto* label = qobject_cast<Label*>(cell->viewWithTag(kLabelTag));
     auto* field = qobject_cast<TextField*>(cell->viewWithTag(kFieldTag));
-    View* mark = cell->viewWithTag(kSearchMarkTag);
+    auto* mark = qobject_cast<ImageView*>(cell->viewWithTag(kSearchMarkTag));
     View* icon = cell->viewWithTag(kIconTag);
     const qreal tw = tableWidth();
     const qreal h = bvRowHeight();
     if (item.isNull()) {
         if (label)
             label->setText(QString());
-        for (View* v : {static_cast<View*>(field), mark, icon}) {
+        for (View* v : {static_cast<View*>(field), static_cast<View*>(mark), icon}) {
             if (v)
                 v->setHidden(true);
         }
@@ -182,11 +159,8 @@ void BVRadios::configureCell(TableViewCell* cell, const IndexPath& indexPath)
     }
     if (mark) {
         mark->setHidden(!search);
-        if (search) {
-            Rect f = mark->frame();
-            f.moveTopLeft(Point(tw - 80, (h - f.height()) / 2 + 4));
-            mark->setFrame(f);
-        }
+        if (search)
+            BrowseRowViews::moveTo(mark, Point(tw - 80, (h - mark->frame().height()) / 2 + 4));
     }
     if (icon)
         icon->setHidden(false);

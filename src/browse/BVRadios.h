@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BVBase.h"
+#include "BrowseRowViews.h"
 
 #include <QHash>
 
@@ -18,9 +19,9 @@ class BVRadios : public BVBase {
     Q_OBJECT
 public:
     inline static const QString kClassName = QStringLiteral("BVRadios");
-    static constexpr int kLabelTag = -2;
-    static constexpr int kFieldTag = -3;
-    static constexpr int kSearchMarkTag = -4;
+    static constexpr int kLabelTag = BrowseRowViews::kTitleTag;
+    static constexpr int kFieldTag = BrowseRowViews::kFieldTag;
+    static constexpr int kSearchMarkTag = BrowseRowViews::kSearchMarkTag;
     static constexpr int kIconTag = -5;
     inline static const QString kSearchType = QStringLiteral("xmlbrowser_search");
 

@@ -1,6 +1,7 @@
 #include "BVXML.h"
 
 #include "AppDelegate.h"
+#include "BrowseRowViews.h"
 #include "Color.h"
 #include "CurrentServer.h"
 #include "DictionaryZorvo.h"
@@ -30,17 +31,6 @@ const QString kType = QStringLiteral("type");
 const QString kImage = QStringLiteral("image");
 const QString kItemId = QStringLiteral("item_id");
 const QString kPlaylist = QStringLiteral("playlist");
-
-const Font& bold19()
-{
-    static const Font font = Font::boldSystemFontOfSize(19);
-    return font;
-}
-const Font& plain15()
-{
-    static const Font font = Font::systemFontOfSize(15);
-    return font;
-}
 
 std::optional<QHash<QString, QString>>& imageTable()
 {
@@ -152,12 +142,6 @@ void BVXML::addPlayModes()
         addPlayModeStates();
 }
 
-void BVXML::togglePlayMode(QObject* sender)
-{
-    BVBase::togglePlayMode(sender);
-    redrawSpecialRow();
-}
-
 qreal BVXML::bvRowHeight() const
 {
     const ZVXML* list = xmlList();
@@ -205,7 +189,7 @@ qreal BVXML::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& index
     const Kind kind(item);
     if (menuStyle && kind.text) {
         const qreal w = item.contains(kImage) ? bvRowHeight() : 0;
-        return SBCellBase::wrappedHeight(plain15(), kind.label, 285 - w, 10000) + 10;
+        return SBCellBase::wrappedHeight(BrowseRowViews::plain15(), kind.label, 285 - w, 10000) + 10;
     }
     return bvRowHeight();
 }
@@ -226,38 +210,10 @@ Dict BVXML::itemAt(const IndexPath& indexPath, int* row) const
 TableViewCell* BVXML::tableviewCellWithReuseIdentifier(const QString& identifier)
 {
     const qreal h = bvRowHeight();
-    auto* cell = new TableViewCell(TableViewCell::Style::Default, identifier);
-    cell->setAutoresizingMask(View::FlexibleHeight);
-    cell->setBackgroundColor(bvBackgroundColor());
-    cell->setOpaque(true);
-    auto* label = new Label(Rect(11, (h - 42) / 2, 285, 42));
-    label->setTag(kLabelTag);
-    label->setFont(bold19());
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumFontSize(15);
-    label->setTextAlignment(Label::TextAlignment::Left);
-    label->setLineBreakMode(Label::LineBreakMode::MiddleTruncation);
-    label->setAutoresizingMask(View::FlexibleRightMargin);
-    label->setNumberOfLines(0);
-    label->setTextColor(bvTextColor());
-    label->setHighlightedTextColor(Color::white(1.0));
-    cell->contentView()->addSubview(label);
-    auto* field = new TextField(Rect(11, h / 2 - 13 + 1, 225, 26));
-    field->setTag(kFieldTag);
-    field->setHidden(true);
-    field->setReturnKeyType(TextField::ReturnKeyType::Search);
-    field->setBorderStyle(TextField::BorderStyle::None);
-    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
-    field->setAutocorrectionType(TextField::Autocorrection::No);
-    field->setDelegate(this);
-    cell->contentView()->addSubview(field);
-    auto* mark = new ImageView(Image::named(QStringLiteral("SearchMore.png")));
-    mark->setTag(kSearchMarkTag);
-    Rect markFrame = mark->frame();
-    markFrame.moveTopLeft(Point(250, (h - markFrame.height()) / 2));
-    mark->setFrame(markFrame);
-    mark->setHidden(true);
-    cell->contentView()->addSubview(mark);
+    TableViewCell* cell = BrowseRowViews::newCell(identifier, bvBackgroundColor());
+    BrowseRowViews::addTitle(cell, Rect(11, (h - 42) / 2, 285, 42), 0, bvTextColor());
+    BrowseRowViews::addSearchField(cell, Rect(11, h / 2 - 13 + 1, 225, 26), this);
+    BrowseRowViews::addSearchMark(cell, Point(250, h / 2 - 15));
     auto* image = new ZVImageControl(Rect(0, 0, h, h));
     image->setTag(kImageTag);
     image->setHidden(true);
@@ -280,13 +236,10 @@ void BVXML::showLabelForm(TableViewCell* cell, bool label)
         if (!label)
             field->setFrame(Rect(11, h / 2 - 13 + 1, tw - 95, 26));
     }
-    if (View* mark = cell->viewWithTag(kSearchMarkTag)) {
+    if (auto* mark = qobject_cast<ImageView*>(cell->viewWithTag(kSearchMarkTag))) {
         mark->setHidden(label);
-        if (!label) {
-            Rect f = mark->frame();
-            f.moveTopLeft(Point(tw - 70, (h - f.height()) / 2));
-            mark->setFrame(f);
-        }
+        if (!label)
+            BrowseRowViews::moveTo(mark, Point(tw - 70, (h - mark->frame().height()) / 2));
     }
 }
 
@@ -330,16 +283,16 @@ void BVXML::configureCell(TableViewCell* cell, const IndexPath& indexPath)
         if (longText) {
             label->setLineBreakMode(Label::LineBreakMode::WordWrap);
             label->setNumberOfLines(0);
-            label->setFont(plain15());
+            label->setFont(BrowseRowViews::plain15());
             if (menuStyle) {
-                label->setFrame(Rect(w + 11, 0, tw - 35 - w, SBCellBase::wrappedHeight(plain15(), kind.label, tw - 20 - w, 10000) + 9));
+                label->setFrame(Rect(w + 11, 0, tw - 35 - w, SBCellBase::wrappedHeight(BrowseRowViews::plain15(), kind.label, tw - 20 - w, 10000) + 9));
                 cell->setAccessoryType(TableViewCell::AccessoryType::None);
             } else {
                 label->setFrame(Rect(w + 11, 0, tw - 35 - w, h - 1));
             }
         } else {
             label->setLineBreakMode(Label::LineBreakMode::TailTruncation);
-            label->setFont(bold19());
+            label->setFont(BrowseRowViews::bold19());
             label->setNumberOfLines(1);
         }
     }

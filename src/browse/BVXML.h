@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BVBase.h"
+#include "BrowseRowViews.h"
 #include "ZVSortFlags.h"
 
 #include <QHash>
@@ -18,9 +19,9 @@ class BVXML : public BVBase {
     Q_OBJECT
 public:
     inline static const QString kClassName = QStringLiteral("BVXML");
-    static constexpr int kLabelTag = -2;
-    static constexpr int kFieldTag = -3;
-    static constexpr int kSearchMarkTag = -4;
+    static constexpr int kLabelTag = BrowseRowViews::kTitleTag;
+    static constexpr int kFieldTag = BrowseRowViews::kFieldTag;
+    static constexpr int kSearchMarkTag = BrowseRowViews::kSearchMarkTag;
     static constexpr int kImageTag = -5;
     static constexpr int kDisclosureUpTo = 50;
 
@@ -46,7 +47,6 @@ public:
     // --- The look -------------------------------------------------------------------------
     void createRightBarButton() override;
     void addPlayModes() override;
-    void togglePlayMode(QObject* sender = nullptr) override;
     qreal bvRowHeight() const override;
     qreal bvSpecialRowHeight() const override;
     bool titleInTitle() const override { return isRoot_; }

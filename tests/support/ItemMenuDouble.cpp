@@ -1,6 +1,7 @@
 #include "ItemMenuDouble.h"
 
 #include "ArtworkDouble.h"
+#include "CommandWords.h"
 
 #include <QColor>
 #include <QSize>
@@ -12,25 +13,6 @@ namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
 QString menuKey(const QString& cmd, const QString& parentId) { return cmd + u'|' + parentId; }
-
-// "key:value" words after the command's own words.
-QHash<QString, QString> paramsOf(const List& words, int from)
-{
-    QHash<QString, QString> params;
-    for (int i = from; i < words.size(); ++i) {
-        const QString w = words.at(i).toString();
-        const qsizetype colon = w.indexOf(u':');
-        if (colon > 0)
-            params.insert(w.left(colon), w.mid(colon + 1));
-    }
-    return params;
-}
-
-int wordAsInt(const List& words, int at, int fallback)
-{
-    const Value v = words.at(at);
-    return v.isNull() ? fallback : int(v.toInt(fallback));
-}
 
 const char* const kImagePrefixes[] = {"/plugins/Podcast/", "/plugins/Wfmu/", "/plugins/Mixcloud/"};
 const QColor kImageColours[] = {QColor(200, 90, 40), QColor(40, 120, 190), QColor(90, 160, 70)};
@@ -148,9 +130,9 @@ Value ItemMenuDouble::respond(const QString& playerID, const List& words)
 Value ItemMenuDouble::itemsReply(const QString& cmd, const List& words)
 {
     queries_.append(words);
-    const int start = std::max(0, wordAsInt(words, 2, 0));
-    const int count = std::max(0, wordAsInt(words, 3, 0));
-    const QHash<QString, QString> params = paramsOf(words, 4);
+    const int start = std::max(0, CommandWords::numberAt(words, 2, 0));
+    const int count = std::max(0, CommandWords::numberAt(words, 3, 0));
+    const QHash<QString, QString> params = CommandWords::paramsOf(words, 4);
     const QString parentId = params.value(S("item_id"));
     const QString search = params.value(S("search"));
     const Dict parent = parentId.isEmpty() ? Dict::null() : findItem(cmd, parentId);
@@ -201,7 +183,7 @@ Value ItemMenuDouble::played(const QString& playerID, const List& words)
         return Value();
     plays_.append(Play{playerID, words});
     const QString mode = words.at(2).toString();
-    const QHash<QString, QString> params = paramsOf(words, 3);
+    const QHash<QString, QString> params = CommandWords::paramsOf(words, 3);
     fill(playerID, mode == QLatin1String("play") ? S("load") : mode, audioOf(command, params.value(S("item_id"))));
     return Dict();
 }

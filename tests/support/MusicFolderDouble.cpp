@@ -1,23 +1,11 @@
 #include "MusicFolderDouble.h"
 
-#include <QSet>
+#include "CommandWords.h"
 
 #include <algorithm>
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-QHash<QString, QString> paramsOf(const List& words, int from)
-{
-    QHash<QString, QString> params;
-    for (int i = from; i < words.size(); ++i) {
-        const QString w = words.at(i).toString();
-        const qsizetype colon = w.indexOf(u':');
-        if (colon > 0)
-            params.insert(w.left(colon), w.mid(colon + 1));
-    }
-    return params;
-}
 
 // "03 Song Title.flac" as the title the server reads from the tags: "Song Title".
 QString titleOf(const QString& filename)
@@ -140,7 +128,7 @@ Value MusicFolderDouble::respond(const List& words)
     queries_.append(words);
     const int start = std::max(0, int(words.at(1).toInt()));
     const int count = std::max(0, int(words.at(2).toInt()));
-    const QHash<QString, QString> params = paramsOf(words, 3);
+    const QHash<QString, QString> params = CommandWords::paramsOf(words, 3);
     const bool textkeys = params.value(S("tags")).contains(u's');
     bool numeric = true;
     const int folder = params.contains(S("folder_id")) ? params.value(S("folder_id")).toInt(&numeric) : kTop;
@@ -164,7 +152,7 @@ void MusicFolderDouble::played(const QString& playerID, const List& words)
 {
     if (words.at(0).toString() != QLatin1String("playlistcontrol"))
         return;
-    QHash<QString, QString> params = paramsOf(words, 1);
+    QHash<QString, QString> params = CommandWords::paramsOf(words, 1);
     const QString mode = params.take(S("cmd"));
     QList<int> ids;
     for (const char* key : {"folder_id", "playlist_id", "track_id"}) {
