@@ -103,9 +103,10 @@ void BVMenu::registerScreens()
     ScreenClasses::registerScreen(kMenuClass, kRootCommandInit, [](const ScreenArguments& a) -> ViewController* {
         return rootMenu(a.title, a.command, a.windowFields, a.sortOrder);
     });
-    ScreenClasses::registerScreen(kMenuClass, ScreenClasses::kRootTitleAndCommand, [](const ScreenArguments& a) -> ViewController* {
-        return rootMenu(a.title, a.command, Dict::null(), kServerOrder);
-    });
+    const auto root = [](const ScreenArguments& a) -> ViewController* { return rootMenu(a.title, a.command, Dict::null(), kServerOrder); };
+    ScreenClasses::registerScreen(kMenuClass, ScreenClasses::kRootTitleAndCommand, root);
+    // The radio menu is the plain menu by another name: nothing of its own.
+    ScreenClasses::registerScreen(kRadiosMenuClass, ScreenClasses::kRootTitleAndCommand, root);
     ScreenClasses::registerScreen(kMenuClass, kNodeInit, [](const ScreenArguments& a) -> ViewController* {
         return nodeMenu(a.title, a.command, a.windowFields);
     });

@@ -15,6 +15,7 @@
 #include "ScreenClasses.h"
 #include "TabBarController.h"
 #include "ZVPlayer.h"
+#include "ZVRadios.h"
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 
@@ -434,13 +435,20 @@ bool BVMenu::check4ReplacementAction(const Dict& action, const Dict& item)
         return s;
     };
     const QString criterionInit = QStringLiteral("initWithTitle:andCriterion:andSortOrder:");
+    const auto providerMenu = [&] {
+        return replaceWithScreen(action, item, QStringLiteral("BVXML"), QStringLiteral("initWithTitle:andCommand:andCriterion:andSortOrder:andSearchString:"),
+                                 SortFlag::Unsorted);
+    };
+    // A radio provider's menu on a server without context menus opens in the item browser.
+    const std::optional<QStringList> providers = ZVRadios::radioCommands();
+    if (providers && providers->contains(command) && !server->canContextMenu())
+        return providerMenu();
     // "replacementAction_%@:forDataset:" by the command word, else by the mode.
     const auto replace = [&](const QString& name) -> std::optional<bool> {
         if (name == QLatin1String("artwork"))
             return replacementArtwork(action, item);
         if (name == QLatin1String("radios"))
-            return replaceWithScreen(action, item, QStringLiteral("BVXML"), QStringLiteral("initWithTitle:andCommand:andCriterion:andSortOrder:andSearchString:"),
-                                     SortFlag::Unsorted);
+            return providerMenu();
         if (name == QLatin1String("albums"))
             return replaceWithScreen(action, item, QStringLiteral("BVAlbums"), QStringLiteral("initWithTitle:andCriterion:andSortOrder:cleanCriterion:"),
                                      albumsSort());

@@ -6,6 +6,7 @@
 
 namespace MenuScreenNames {
 inline const QString kMenuClass = QStringLiteral("BVMenu");
+inline const QString kRadiosMenuClass = QStringLiteral("BVRadiosMenu");
 // initWithNodeTitle:andNodes:andWindowFields: (the nodes as the command).
 inline const QString kNodeInit = QStringLiteral("initWithNodeTitle:andNodes:andWindowFields:");
 // initWithRootTitle:andCommand:andWindowFields:andSortOrder:

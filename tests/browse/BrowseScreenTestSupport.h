@@ -174,6 +174,18 @@ protected:
         UiTest::TearDown();
     }
 
+    // The current server again, its first status reporting this version.
+    void reconnectWithVersion(const QString& version)
+    {
+        ZVPlayer::resetForTests();
+        ZVServer::resetForTests();
+        server_ = ZVServer::initWithURLString(double_.address());
+        server_->updateServerCometCallback(Dict{{"data", Dict{{"version", version}}}});
+        ZVServer::setCurrentServer(server_);
+        ASSERT_TRUE(waitFor([&] { return server_->streamIsSubscribed() && ZVPlayer::findPlayer(kPlayerID); }));
+        server_->setCacheInfo(0);
+        ZVPlayer::setCurrentPlayer(ZVPlayer::findPlayer(kPlayerID));
+    }
     bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     {
         return QTest::qWaitFor([&] {

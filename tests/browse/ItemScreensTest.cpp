@@ -188,18 +188,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return ZVPlayer::currentPlayer()->shuffle() == on; }));
     }
     void partyMode(bool on) { app_.addAppState(on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("partyModeEnabled")); }
-    // The current server again, its first status reporting this version.
-    void reconnectWithVersion(const QString& version)
-    {
-        ZVPlayer::resetForTests();
-        ZVServer::resetForTests();
-        server_ = ZVServer::initWithURLString(double_.address());
-        server_->updateServerCometCallback(Dict{{"data", Dict{{"version", version}}}});
-        ZVServer::setCurrentServer(server_);
-        ASSERT_TRUE(waitFor([&] { return server_->streamIsSubscribed() && ZVPlayer::findPlayer(kPlayerID); }));
-        server_->setCacheInfo(0);
-        ZVPlayer::setCurrentPlayer(ZVPlayer::findPlayer(kPlayerID));
-    }
     // The radio list with both replies in.
     bool radiosLoaded(BVRadios* screen)
     {

@@ -15,6 +15,7 @@
 #include "Switch.h"
 #include "UrlOpener.h"
 #include "ZVMenuRegistry.h"
+#include "ZVRadios.h"
 #include "ZorvoMenuItems.h"
 
 using namespace ui_test;
@@ -52,10 +53,11 @@ protected:
             window_->setRootViewController(nullptr);
         menuNav_.reset();
         settle();
-        for (const char* name : {"BVMenu", "BVAlbums", "BVTracksMenu", "BVContextMenu"})
+        for (const char* name : {"BVMenu", "BVRadiosMenu", "BVAlbums", "BVXML", "BVTracksMenu", "BVContextMenu"})
             ScreenClasses::unregisterScreen(S(name));
         UrlOpener::setSink({});
         ZVMenu::resetForTests();
+        ZVRadios::resetForTests();
         BrowseScreenTest::TearDown();
     }
     MenuDouble& menus() { return double_.menus(); }
@@ -310,6 +312,42 @@ TEST_F(MenuScreenTest, AReplacementThatCannotBeMadeLetsTheMenuOpen)
     settle();
     EXPECT_NE(qobject_cast<BVMenu*>(nav()->topViewController()), menu);
     EXPECT_NE(qobject_cast<BVMenu*>(nav()->topViewController()), nullptr);
+}
+
+TEST_F(MenuScreenTest, ARadioProvidersMenuOpensInTheItemBrowserWhereTheServerHasNoContextMenus)
+{
+    ScreenClasses::registerScreen(S("BVXML"), S("initWithTitle:andCommand:andCriterion:andSortOrder:andSearchString:"),
+                                  [](const ScreenArguments& a) { return new Replacement(a); });
+    ZVRadios::resetForTests();
+    const Dict item{{"text", "Staff Picks"}};
+    const Dict picks = go(List{"picks", "items"}, Dict{{"menu", "picks"}, {"item_id", "a.1"}});
+    std::unique_ptr<BVMenu> unshown(BVMenu::rootMenu(S("Home"), Value(), Dict::null()));
+    ASSERT_TRUE(server_->canContextMenu());
+    {
+        auto radios = ZVRadios::withAdditionalItems(Dict::null(), SortFlag::Unsorted, ZVBaseList::Action(), 50, List());
+        ASSERT_TRUE(waitFor([] { return ZVRadios::radioCommands() && ZVRadios::radioCommands()->contains(S("picks")); }));
+    }
+    // A server with context menus shows the provider's menu as a menu.
+    EXPECT_FALSE(unshown->check4ReplacementAction(picks, item));
+    unshown.reset();
+
+    reconnectWithVersion(S("7.3"));
+    ASSERT_FALSE(server_->canContextMenu());
+    BVMenu* menu = showMenu({S("lib")}, Dict{{"count", 0}, {"item_loop", List()}});
+    // A command no radio list has named stays a menu.
+    EXPECT_FALSE(menu->check4ReplacementAction(go(List{"elsewhere", "items"}, Dict{{"menu", "elsewhere"}}), item));
+    EXPECT_EQ(menu->goAction(picks, item, IndexPath()), 0);
+    settle();
+    auto* browser = dynamic_cast<Replacement*>(nav()->topViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->arguments.title, S("Staff Picks"));
+    EXPECT_EQ(browser->arguments.command, Value(S("picks")));
+    EXPECT_EQ(browser->arguments.criterion, (Dict{{"item_id", "a.1"}}));
+    EXPECT_EQ(browser->arguments.sortOrder, SortFlag::Unsorted);
+
+    // The radio menu is a plain menu by its own class name.
+    std::unique_ptr<ViewController> radiosMenu(ScreenClasses::makeWithRootTitle(S("BVRadiosMenu"), S("Radios"), Value()));
+    EXPECT_NE(qobject_cast<BVMenu*>(radiosMenu.get()), nullptr);
 }
 
 TEST_F(MenuScreenTest, AContextMenuActionOnAnAlbumOpensAContextMenu)
