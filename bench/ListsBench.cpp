@@ -7,14 +7,13 @@
 // - memory: the resident size a complete master adds.
 // With KALVEX_LIVE_SERVER=host:port the cold pair also runs against that server.
 #include "AppDelegate.h"
+#include "BenchServer.h"
 #include "Log.h"
 #include "Paths.h"
 #include "PropertyList.h"
 #include "RatioInTurns.h"
 #include "ServerDouble.h"
 #include "ZVAlbums.h"
-#include "ZVCometdLoader.h"
-#include "ZVNotificationStream.h"
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 
@@ -70,16 +69,7 @@ public:
                 std::fprintf(stderr, "the server double cannot listen\n");
             double_->library().generate(kAlbums, 7);
         }
-        server_ = ZVServer::initWithURLString(address.isEmpty() ? double_->address() : address);
-        ZVServer::setCurrentServer(server_);
-        QEventLoop wait;
-        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-        QObject::connect(server_->notificationStream(), &ZVNotificationStream::stateChanged, &wait, [&](int s) {
-            if (s == ZVNotificationStream::Subscribed)
-                wait.quit();
-        });
-        if (server_->notificationStream()->sState() != ZVNotificationStream::Subscribed)
-            wait.exec();
+        server_ = subscribedServer(address.isEmpty() ? double_->address() : address);
         // The first status of a new server invalidates every cache: let it come and go.
         QEventLoop status;
         QTimer::singleShot(500, &status, &QEventLoop::quit);
@@ -100,23 +90,10 @@ public:
     }
     void pagesAlone()
     {
-        ZVCometdLoader loader(server_, nullptr);
-        QEventLoop loop;
-        loader.setJiveCommand(Dict{{QStringLiteral("cmd"), List{QStringLiteral("albums")}},
-                                   {QStringLiteral("params"), Dict{{QStringLiteral("sort"), QStringLiteral("album")}, {QStringLiteral("tags"), QStringLiteral("ljywags")}}}});
-        loader.setStartIncrement(100, 100);
-        loader.setCountKey(QStringLiteral("count"), QStringLiteral("albums_loop"));
-        loader.setTarget(
-            &target_,
-            [&](const Dict& message, ZVPlayer*) {
-                const Dict data = message.value(QStringLiteral("data")).toDict();
-                const int items = data.value(QStringLiteral("albums_loop")).toList().size();
-                if (loader.hasRead() + items >= data.value(QStringLiteral("count")).toInt())
-                    loop.quit();
-            },
-            [&](const QString&, QObject*) { loop.quit(); });
-        loader.startLoading();
-        loop.exec();
+        fetchPagesAlone(server_,
+                        Dict{{QStringLiteral("cmd"), List{QStringLiteral("albums")}},
+                             {QStringLiteral("params"), Dict{{QStringLiteral("sort"), QStringLiteral("album")}, {QStringLiteral("tags"), QStringLiteral("ljywags")}}}},
+                        QStringLiteral("albums_loop"), 100, 100);
     }
     void releaseMaster()
     {
@@ -161,7 +138,6 @@ private:
     std::unique_ptr<ServerDouble> double_;
     ZVServer* server_ = nullptr;
     CompleteWatch watch_;
-    QObject target_;
     int shown_ = 0;
     Value read_;
 };
