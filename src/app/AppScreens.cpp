@@ -8,5 +8,6 @@ void registerAll()
 {
     BVSettings::registerScreen();
     BVHelp::registerScreen();
+    ZVSplashHelp::registerScreen();
 }
 }

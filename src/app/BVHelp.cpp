@@ -29,6 +29,20 @@ constexpr qreal kGap = 8;
 
 QColor pageColour() { return Color::rgb255(243, 247, 252); }
 
+QString bundleVersion()
+{
+    return QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(KALVEX_VERSION) : QCoreApplication::applicationVersion();
+}
+
+// The page inside a scroll view: the page's size is what scrolls.
+void putPageInto(ScrollView* scroll, HelpTextView* help, ViewController* host)
+{
+    View* page = help->view();
+    scroll->setContentSize(page->frame().size());
+    scroll->addSubview(page);
+    help->setParent(host);
+}
+
 // The maker's pages and addresses, by the page operation that opens them.
 const QHash<QString, QString>& links()
 {
@@ -110,8 +124,7 @@ void HelpTextView::viewDidLoad()
     view()->setBackgroundColor(pageColour());
     view()->setOpaque(true);
     if (version_)
-        version_->setText(fillTemplate(tr("Version %@"), {QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(KALVEX_VERSION)
-                                                                                                          : QCoreApplication::applicationVersion()}));
+        version_->setText(fillTemplate(tr("Version %@"), {bundleVersion()}));
 }
 
 QList<Button*> HelpTextView::buttons() const
@@ -189,12 +202,74 @@ void BVHelp::loadView()
     scroll->setScrollDelegate(this);
     scroll->setShowsVerticalScrollIndicator(true);
     scroll->setScrollsToTop(true);
-    View* page = help_->view();
-    scroll->setContentSize(page->frame().size());
-    scroll->addSubview(page);
-    help_->setParent(this);
-    scroll->setBackgroundColor(page->backgroundColor());
+    putPageInto(scroll, help_, this);
+    scroll->setBackgroundColor(help_->view()->backgroundColor());
     setView(scroll);
 }
 
 void BVHelp::showNowPlaying() { TableViewControllerZorvo::showNowPlaying(this); }
+
+// --- The welcome screen ------------------------------------------------------------------------------------
+
+ZVSplashHelp::ZVSplashHelp(QObject* parent) : ViewController(parent), help_(new HelpTextView(this)) {}
+
+void ZVSplashHelp::registerScreen()
+{
+    ScreenClasses::registerScreen(kClassName, ScreenClasses::kPlainInit, [](const ScreenArguments&) { return new ZVSplashHelp(); });
+}
+
+void ZVSplashHelp::loadView()
+{
+    constexpr qreal kBottom = 110;
+    auto* root = new View(Rect(0, 0, kPageWidth, 480));
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    auto* scroll = new ScrollView(Rect(0, 0, kPageWidth, 480 - kBottom));
+    scroll->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    scroll->setScrollDelegate(this);
+    scroll->setShowsVerticalScrollIndicator(true);
+    root->addSubview(scroll);
+    scroll_ = scroll;
+    auto* copyright = new Label(Rect(10, 480 - kBottom + 4, kPageWidth - 20, 20));
+    copyright->setFont(Font::systemFontOfSize(12));
+    copyright->setAutoresizingMask(View::FlexibleTopMargin | View::FlexibleWidth);
+    root->addSubview(copyright);
+    copyright_ = copyright;
+    auto* helpLink = new Label(Rect(10, 480 - kBottom + 26, kPageWidth - 20, 34));
+    helpLink->setFont(Font::systemFontOfSize(12));
+    helpLink->setNumberOfLines(2);
+    helpLink->setLineBreakMode(Label::LineBreakMode::WordWrap);
+    helpLink->setAutoresizingMask(View::FlexibleTopMargin | View::FlexibleWidth);
+    root->addSubview(helpLink);
+    helpLink_ = helpLink;
+    auto* dismiss = Button::buttonWithType(Button::Type::RoundedRect);
+    dismiss->setFrame(Rect(60, 480 - kBottom + 64, kPageWidth - 120, kButtonHeight));
+    dismiss->setAutoresizingMask(View::FlexibleTopMargin | View::FlexibleLeftMargin | View::FlexibleRightMargin);
+    dismiss->addTarget(Action(this, &ZVSplashHelp::dismissMe), Control::TouchUpInside);
+    root->addSubview(dismiss);
+    dismiss_ = dismiss;
+    setView(root);
+}
+
+void ZVSplashHelp::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    putPageInto(scroll_, help_, this);
+    const QColor text = Color::rgb255(23, 59, 102);
+    copyright_->setText(fillTemplate(tr("Kalvex VYX %@, made for Kalvex"), {bundleVersion()}));
+    copyright_->setTextColor(text);
+    helpLink_->setTextColor(text);
+    view()->setBackgroundColor(Color::rgb255(199, 217, 240));
+    dismiss_->setTitle(tr("Thank You!"), Control::Normal);
+    helpLink_->setText(tr("You can get back to this help screen through \"Back->More->Help\""));
+}
+
+bool ZVSplashHelp::shouldAutorotateToInterfaceOrientation(Orientation orientation)
+{
+    return orientation == Orientation::Portrait;
+}
+
+void ZVSplashHelp::dismissMe()
+{
+    if (ViewController* presenting = presentingViewController())
+        presenting->dismissModalViewControllerAnimated(true);
+}

@@ -1,9 +1,13 @@
 // BVHelp: the help tab's screen: a scrolling help page (HelpTextView) with
 // the application's version, links to the maker's pages and mail
 // addresses, buttons that start the four first-use tutorials, and one that
-// shows the licence texts.
+// shows the licence texts; ZVSplashHelp, the modal welcome screen around
+// the same page (nothing in the application shows it).
 #pragma once
 
+#include "Button.h"
+#include "Label.h"
+#include "ScrollView.h"
 #include "ScrollViewDelegate.h"
 #include "Value.h"
 #include "ViewController.h"
@@ -11,8 +15,6 @@
 #include <QPointer>
 #include <QUrl>
 
-class Button;
-class Label;
 
 class HelpTextView : public ViewController {
     Q_OBJECT
@@ -76,4 +78,30 @@ public:
 
 private:
     HelpTextView* help_;
+};
+
+class ZVSplashHelp : public ViewController, public ScrollViewDelegate {
+    Q_OBJECT
+public:
+    static inline const QString kClassName = QStringLiteral("ZVSplashHelp");
+    explicit ZVSplashHelp(QObject* parent = nullptr);
+    static void registerScreen();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    bool shouldAutorotateToInterfaceOrientation(Orientation orientation) override;
+    // The button's action: the presenting screen takes it away.
+    void dismissMe();
+
+    HelpTextView* helpController() const { return help_; }
+    Label* copyrightString() const { return copyright_.data(); }
+    Label* helpLinkString() const { return helpLink_.data(); }
+    Button* dismissButton() const { return dismiss_.data(); }
+
+private:
+    HelpTextView* help_;
+    QPointer<ScrollView> scroll_;
+    QPointer<Label> copyright_;
+    QPointer<Label> helpLink_;
+    QPointer<Button> dismiss_;
 };

@@ -1,6 +1,7 @@
 #include "ZorvoAppAppDelegate.h"
 
 #include "ActivityIndicator.h"
+#include "AlertView.h"
 #include "AppScreenDelegate.h"
 #include "AppSleepMachine.h"
 #include "AppStateKeys.h"
@@ -15,9 +16,11 @@
 #include "NavigationController.h"
 #include "PasswordDialog.h"
 #include "PreferencesThread.h"
+#include "RatingQuestion.h"
 #include "Scheduler.h"
 #include "ScreenClasses.h"
 #include "ShellChoice.h"
+#include "UrlOpener.h"
 #include "Window.h"
 #include "ZVAuthChallenge.h"
 #include "ZVJSONRPCRequest.h"
@@ -210,6 +213,24 @@ void ZorvoAppAppDelegate::applicationWillEnterForeground() { BrowseListAccess::s
 void ZorvoAppAppDelegate::applicationWillTerminate() { storeEverything(); }
 
 void ZorvoAppAppDelegate::applicationDidReceiveMemoryWarning() { ZVJSONRPCRequest::collect_garbage(); }
+
+void ZorvoAppAppDelegate::ratingCheck()
+{
+    const RatingQuestion::Step step = RatingQuestion::advance(state_.appState().value(RatingQuestion::kStateKey),
+                                                              QStringLiteral(KALVEX_VERSION), Scheduler::instance().clock().secondsSince1970());
+    state_.addAppState(Value(step.entry), RatingQuestion::kStateKey);
+    if (!step.ask)
+        return;
+    auto* alert = new AlertView(tr("Please Rate Zorvo"), tr("Do you like Zorvo?\nThen please rate it or leave a review in the App Store"), this,
+                                tr("No, Thank You!"), {tr("Rate it!")});
+    alert->show();
+}
+
+void ZorvoAppAppDelegate::alertViewClickedButtonAtIndex(AlertView*, int buttonIndex)
+{
+    if (buttonIndex == 1)
+        UrlOpener::open(QUrl(kRatingPage), UrlOpener::Origin::Application);
+}
 
 void ZorvoAppAppDelegate::storeEverything()
 {

@@ -6,6 +6,7 @@
 // what the model (AppDelegate) and the screens (AppScreenDelegate) ask.
 #pragma once
 
+#include "AlertViewDelegate.h"
 #include "AppScreenDelegate.h"
 #include "AppStateStore.h"
 #include "MainMenuTabs.h"
@@ -29,7 +30,11 @@ class PasswordDialog;
 class PreferencesThread;
 class ZVPasswordQuest;
 
-class ZorvoAppAppDelegate : public QObject, public AppScreenDelegate, public TabShellDelegate, public MainMenuHost {
+class ZorvoAppAppDelegate : public QObject,
+                            public AppScreenDelegate,
+                            public TabShellDelegate,
+                            public MainMenuHost,
+                            public AlertViewDelegate {
     Q_OBJECT
 public:
     // addresses: servers to connect besides the remembered one (the command line).
@@ -93,6 +98,13 @@ public:
     void setStartedBefore(bool started) { startedBefore_ = started; }
     int sleepState() const { return sleepState_; }
     void setSleepState(int state) { sleepState_ = state; }
+
+    // Counts this start of the version and, on its fifteenth, asks the user to
+    // rate the application (nothing calls it at start-up).
+    void ratingCheck();
+    // The rating question's "Rate it!" opens the application's page.
+    void alertViewClickedButtonAtIndex(AlertView* alert, int buttonIndex) override;
+    static inline const QString kRatingPage = QStringLiteral("https://www.kalvex.example/rate");
 
     // The preferences thread and the threads it started (tests wait for them).
     void waitForStartupThreads();

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Paths.h"
 #include "PropertyList.h"
+#include "RatingQuestion.h"
 #include "SettingsClassSide.h"
 
 #include <QDir>
@@ -374,3 +375,37 @@ TEST_F(AppStateStoreTest, InstalledStoreAnswersForTheModelsUntilItIsGone)
 }
 
 }  // namespace
+
+TEST(RatingQuestion, TheFifteenthStartOfAVersionAsksAtMostOnceInTenMillionSeconds)
+{
+    using RatingQuestion::advance;
+    const double now = 2.0e9;
+    const struct {
+        const char* name;
+        Value stored;
+        qint64 count;
+        bool ask;
+    } cases[] = {
+        {"absent", Value(), 0, false},
+        {"not a record", Value("junk"), 0, false},
+        {"another version", Dict{{"startCount", 14}, {"lastStartVersion", "0.9"}}, 0, false},
+        {"a start", Dict{{"startCount", 3}, {"lastStartVersion", "1.0"}}, 4, false},
+        {"the fifteenth", Dict{{"startCount", 14}, {"lastStartVersion", "1.0"}}, 15, true},
+        {"asked lately", Dict{{"startCount", 14}, {"lastStartVersion", "1.0"}, {"askDate", now - 9.0e6}}, 15, false},
+        {"asked long ago", Dict{{"startCount", 14}, {"lastStartVersion", "1.0"}, {"askDate", now - 1.1e7}}, 15, true},
+        {"past the fifteenth", Dict{{"startCount", 15}, {"lastStartVersion", "1.0"}}, 16, false},
+    };
+    for (const auto& c : cases) {
+        const RatingQuestion::Step step = advance(c.stored, S("1.0"), now);
+        EXPECT_EQ(step.entry.value(S("startCount")).toInt(-1), c.count) << c.name;
+        EXPECT_EQ(step.entry.value(S("lastStartVersion")).toString(), S("1.0")) << c.name;
+        EXPECT_EQ(step.ask, c.ask) << c.name;
+        if (c.ask) {
+            EXPECT_EQ(step.entry.value(S("askDate")).toDouble(), now) << c.name;
+        }
+    }
+    // The stored record is not changed behind the state's back.
+    const Dict stored{{"startCount", 3}, {"lastStartVersion", "1.0"}};
+    advance(Value(stored), S("1.0"), now);
+    EXPECT_EQ(stored.value(S("startCount")).toInt(), 3);
+}

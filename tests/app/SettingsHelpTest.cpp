@@ -84,6 +84,7 @@ protected:
         UrlOpener::setSink({});
         ScreenClasses::unregisterScreen(S("BVSPartyMode"));
         ScreenClasses::unregisterScreen(S("ZVHContext"));
+        ScreenClasses::unregisterScreen(S("ZVSplashHelp"));
         window_->setRootViewController(nullptr);
         settle();
         AppDelegate::install(nullptr);
@@ -274,6 +275,25 @@ TEST_F(SettingsHelpTest, HelpPageLinksTutorialsAndLicences)
     EXPECT_EQ(licences->title(), S("Copyright"));
     EXPECT_TRUE(licences->text().contains(S("Qt 6")));
     EXPECT_TRUE(licences->text().contains(S("libFLAC")));
+}
+
+TEST_F(SettingsHelpTest, TheWelcomeScreenHoldsTheHelpPageAndGoesWithItsButton)
+{
+    auto* host = show(new ViewController());
+    ZVSplashHelp::registerScreen();
+    QPointer<ZVSplashHelp> splash = qobject_cast<ZVSplashHelp*>(ScreenClasses::make(S("ZVSplashHelp"), ScreenClasses::kPlainInit));
+    ASSERT_NE(splash, nullptr);
+    host->presentModalViewController(splash, false);
+    settle();
+    EXPECT_EQ(splash->helpController()->parent(), splash.data());
+    EXPECT_TRUE(splash->helpController()->view()->isDescendantOfView(splash->view()));
+    EXPECT_EQ(splash->dismissButton()->titleForState(Control::Normal), S("Thank You!"));
+    EXPECT_TRUE(splash->copyrightString()->text().contains(S(KALVEX_VERSION)));
+    EXPECT_FALSE(splash->shouldAutorotateToInterfaceOrientation(Window::Orientation::LandscapeLeft));
+    savePng(window_.get(), S("welcome"));
+    finger_->tap(splash->dismissButton());
+    settle();
+    EXPECT_EQ(host->modalViewController(), nullptr);
 }
 
 TEST(UrlOpener, OnlyWebLinksAndTheApplicationsOwnMail)

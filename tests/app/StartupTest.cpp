@@ -2,10 +2,12 @@
 // the preferences thread against the loopback double, the life-cycle
 // handlers and what they store, Now Playing and the password dialog made by
 // class name, the overlay, and the device identity.
+#include "AlertView.h"
 #include "AppSleepMachine.h"
 #include "AppStateKeys.h"
 #include "Animation.h"
 #include "BrowseListAccess.h"
+#include "Button.h"
 #include "CredentialStore.h"
 #include "DiscoveryAccess.h"
 #include "Label.h"
@@ -20,6 +22,7 @@
 #include "ScreenClasses.h"
 #include "ServerDouble.h"
 #include "StringZorvo.h"
+#include "UrlOpener.h"
 #include "ZVServer.h"
 #include "ZorvoAppAppDelegate.h"
 
@@ -386,4 +389,23 @@ TEST_F(StartupTest, OwnMacDefaultsAndIsLowerCase)
     app.setMAC(S("AA:BB:CC:00:11:22"));
     EXPECT_EQ(app.MAC(), S("aa:bb:cc:00:11:22"));
     EXPECT_EQ(delegate_->state().getAppStateForKey(S("MAC")), Value("aa:bb:cc:00:11:22"));
+}
+
+TEST_F(StartupTest, TheRatingQuestionAsksOnTheFifteenthStartAndRateItOpensThePage)
+{
+    ZorvoAppAppDelegate& app = launch();
+    QList<QUrl> opened;
+    UrlOpener::setSink([&opened](const QUrl& url) { opened.append(url); });
+    const QString version = S(KALVEX_VERSION);
+    app.state().addAppState(Dict{{"startCount", 13}, {"lastStartVersion", version}}, S("ZorvoRatingQuestion"));
+    app.ratingCheck();
+    EXPECT_TRUE(app.window()->findChildren<AlertView*>().isEmpty());
+    app.ratingCheck();
+    const QList<AlertView*> alerts = app.window()->findChildren<AlertView*>();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0]->title(), S("Please Rate Zorvo"));
+    EXPECT_EQ(app.state().appState().value(S("ZorvoRatingQuestion")).toDict().value(S("startCount")).toInt(), 15);
+    alerts[0]->buttonAtIndex(1)->sendActionsForControlEvents(Control::TouchUpInside);
+    UrlOpener::setSink({});
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(ZorvoAppAppDelegate::kRatingPage)}));
 }

@@ -17,6 +17,7 @@
 #include "SBCellImage.h"
 #include "SBCellVar.h"
 #include "Switch.h"
+#include "TVHeaderCell.h"
 #include "TableView.h"
 #include "ZVImageControl.h"
 #include "ZVTimeFormatter.h"
@@ -406,4 +407,36 @@ TEST_F(ItemCellsTest, KeyboardKindsOfTheInput)
     EXPECT_EQ(host_->cell<SBCellInput>(1)->textField()->keyboardType(), TextField::KeyboardType::EmailAddress);
     EXPECT_FALSE(host_->cell<SBCellInput>(1)->textField()->isSecureTextEntry());
     EXPECT_EQ(host_->cell<SBCellInput>(1)->textField()->placeholder(), S("00.00.00.00"));
+}
+
+TEST_F(ItemCellsTest, HeaderViewsOutOfTheirTableAreReusedAndTheirDelegateToldOnce)
+{
+    struct Told : TVHeaderCellDelegate {
+        int count = 0;
+        void cellWillBeReused(TVHeaderCell*, const QString&) override { ++count; }
+    } told;
+    const QString id = QStringLiteral("header");
+    View table(Rect(0, 0, 320, 400));
+    auto* shown = new TVHeaderCell(Rect(0, 0, 320, 22), id);
+    shown->setTag(1);
+    table.addSubview(shown);
+    auto gone = std::make_unique<TVHeaderCell>(Rect(0, 22, 320, 22), id);
+    gone->setTag(2);
+    gone->setDelegate(&told);
+    EXPECT_EQ(TVHeaderCell::dequeueReusableCellWithIdentifier(id), nullptr);
+    EXPECT_EQ(TVHeaderCell::findHeaderWithCellIdentifier(id, 2), gone.get());
+
+    TVHeaderCell::reuseCellsWithIdentifier(id, &table);
+    TVHeaderCell::reuseCellsWithIdentifier(id, &table);
+    EXPECT_EQ(told.count, 1);
+    EXPECT_EQ(gone->delegate(), nullptr);
+    EXPECT_EQ(TVHeaderCell::usedHeadersForCellIdentifier(id), (QList<TVHeaderCell*>{shown}));
+    EXPECT_EQ(TVHeaderCell::findHeaderWithCellIdentifier(id, 2), nullptr);
+    EXPECT_EQ(TVHeaderCell::dequeueReusableCellWithIdentifier(QStringLiteral("other")), nullptr);
+    EXPECT_EQ(TVHeaderCell::dequeueReusableCellWithIdentifier(id), gone.get());
+    EXPECT_EQ(TVHeaderCell::dequeueReusableCellWithIdentifier(id), nullptr);
+
+    // A destroyed header leaves the pool.
+    gone.reset();
+    EXPECT_EQ(TVHeaderCell::usedHeadersForCellIdentifier(id), (QList<TVHeaderCell*>{shown}));
 }
