@@ -103,6 +103,7 @@ int main(int argc, char** argv)
             if (NowPlayingViewController* np = nowPlaying())
                 np->wakeup();
         };
+        hooks.refreshLibrary = [] { BrowseListAccess::shared().refreshLibrary(); };
         hooks.showPlayersPage = [nowPlaying] {
             NowPlayingViewController* np = nowPlaying();
             if (!np || !np->isVisible4NavigationController(np->navigationController()) || np->modalViewController())

@@ -1,6 +1,7 @@
 // BrowseListAccess: what the application's life-cycle handlers ask of the
 // library lists: storing the master lists, dropping the covers held in
-// memory, and the New Music screens filling themselves again. The library
+// memory, the New Music screens filling themselves again, and the library
+// check after waking. The library
 // lists install themselves; until then the stand-in does nothing and says so once.
 #pragma once
 
@@ -15,4 +16,6 @@ public:
     virtual void clearImageStack();
     // rePopulateMenu of BVNewMusic.
     virtual void rePopulateNewMusic();
+    // After waking: refreshList: 2 of the artists master, which learns whether the library changed.
+    virtual void refreshLibrary();
 };

@@ -3,6 +3,7 @@
 // cover service hears from the albums lists.
 #include "ListTestSupport.h"
 
+#include "ZVBrowseLists.h"
 #include "ZVSortFlags.h"
 
 namespace {
@@ -123,4 +124,17 @@ TEST_F(AlbumsTest, TheArtistsMasterAsksWithItsOwnQuery)
     // 234 artists: a first page of 100, then up to 500.
     EXPECT_EQ(pages, (QList<QPair<int, int>>{{0, 100}, {100, master->count() - 100}}));
     EXPECT_EQ(library().queries("artists").first().params, QStringList{"tags:s"});
+}
+
+TEST_F(AlbumsTest, TheLibraryCheckAfterWakingAsksTheArtistsAgain)
+{
+    library().generate(30);
+    current();
+    ZVArtists* master = ZVArtists::artistsMaster();
+    ASSERT_TRUE(reaches(*master, ZVBaseList::Complete));
+    const qsizetype before = library().queries("artists").size();
+    ZVBrowseLists lists;
+    lists.refreshLibrary();
+    EXPECT_TRUE(waitFor([&] { return library().queries("artists").size() > before; }));
+    EXPECT_TRUE(reaches(*master, ZVBaseList::Complete));
 }

@@ -10,3 +10,5 @@ void ZVBrowseLists::storeMasterLists()
 }
 
 void ZVBrowseLists::clearImageStack() { ZVAlbums::clearImageStack(); }
+
+void ZVBrowseLists::refreshLibrary() { ZVArtists::artistsMaster()->refreshList(2); }

@@ -11,4 +11,6 @@ public:
     void storeMasterLists() override;
     // clearImageStack of ZVAlbums.
     void clearImageStack() override;
+    // refreshList: 2 of the artists master.
+    void refreshLibrary() override;
 };
