@@ -125,8 +125,10 @@ void ZVJSONRPCRequest::setTargetObject(QObject* target)
         QObject::disconnect(targetWatch_);
     target_ = target;
     targetKey_ = target;
-    // A target that goes away takes its requests with it.
-    if (target)
+    // A target that goes away takes its requests with it. A request that is its
+    // own target needs no watch: its destroyed signal comes when only the
+    // QObject part is left, too late to cancel.
+    if (target && target != this)
         targetWatch_ = connect(target, &QObject::destroyed, this, [this] { cancel(); });
 }
 

@@ -307,6 +307,26 @@ TEST_F(ListCoreTest, AnInvalidationWhileAPageIsOnItsWayRestartsTheLoadInFull)
     EXPECT_FALSE(app_.isRunningTask(list));
 }
 
+TEST_F(ListCoreTest, AnInvalidationAfterTheLastPageButBeforeItsPostEndsReloadsInFull)
+{
+    library().generate(100);  // one page
+    current();
+    auto list = ZVAlbums::albumsMaster();
+    ASSERT_TRUE(reaches(*list, ZVBaseList::Complete));
+    double_.cometd().setHoldAcknowledgements(true);
+    list->refreshList(ZVBaseList::FullRefresh);
+    // The page is in, its POST still open.
+    ASSERT_TRUE(waitFor([&] { return !list->newRequest() && list->state() == ZVBaseList::Complete && list->requestor()->busy(); }));
+    const int added = library().addAlbum("Brand New Album", "Brand New Artist");
+    server_->flushCache(ZVAlbums::kCacheBit);
+    double_.cometd().setHoldAcknowledgements(false);
+    double_.cometd().releaseAcknowledgements();
+    ASSERT_TRUE(waitFor([&] { return list->state() == ZVBaseList::Complete && list->count() == 101 && !list->isSorting(); }))
+        << list->state() << " " << list->count() << " " << queries();
+    EXPECT_FALSE(list->entryForID(added).isNull());
+    EXPECT_FALSE(app_.isRunningTask(list));
+}
+
 TEST_F(ListCoreTest, AnInvalidationOfAnIdleMasterReloadsItInFull)
 {
     library().generate(120);

@@ -238,3 +238,23 @@ TEST_F(CometdLoaderTest, ACancelledLoaderHearsNothingMore)
     EXPECT_EQ(p.replies.size(), 1);
     EXPECT_EQ(pages().size(), 1);
 }
+
+TEST_F(CometdLoaderTest, ALoaderThatIsItsOwnTargetLoadsAndGoesAwayCleanly)
+{
+    library().generate(150);
+    current();
+    QList<Dict> replies;
+    // Destroyed idle, and destroyed with a page on its way.
+    for (const bool midLoad : {false, true}) {
+        auto loader = std::make_unique<ZVCometdLoader>(server_);
+        loader->setTarget(loader.get(), [&](const Dict& m, ZVPlayer*) { replies.append(m); }, {});
+        loader->setJiveCommand(albumsCommand());
+        loader->setCountKey("count", "albums_loop");
+        replies.clear();
+        loader->startLoading();
+        ASSERT_TRUE(waitFor([&] { return replies.size() == (midLoad ? 1 : 2); })) << midLoad;
+        loader.reset();
+        QTest::qWait(30);
+        EXPECT_EQ(replies.size(), midLoad ? 1 : 2) << midLoad;
+    }
+}

@@ -415,7 +415,10 @@ void ZVBaseList::notifyCacheInvalidated(const Notification& notification)
     if (!server || !(server->cacheInfo() & cacheInfo()) || !requestor_)
         return;
     addRunningTask();
-    if (requestor_->busy()) {
+    // After the last page's result the loader stays busy until its POST ends,
+    // but no page will come to act on a remembered change: reload now.
+    const bool pageOwed = newRequest_ || state_ == Nothing || state_ == Partial;
+    if (requestor_->busy() && pageOwed) {
         // Remembered, not lost: nothing has gone out yet, or a page is on its way.
         if (requestor_->isWaitingForStream()) {
             newRequest_ = true;
