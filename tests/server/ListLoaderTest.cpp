@@ -96,6 +96,8 @@ TEST_F(ListLoaderTest, ErrorsAndRepliesItCannotUseGoToTheFailureAction)
         {"error", [](JsonRpcDouble& j) { j.setError("albums", "no such thing"); }, "[ERR]", true},
         {"html", [](JsonRpcDouble& j) { j.setRawReply("albums", 200, "<html>oops</html>"); }, "[CONN] Unexpected response '<html>oops</html>'.", false},
         {"status", [](JsonRpcDouble& j) { j.setRawReply("albums", 503, "busy"); }, "[CONN] Connect error, code 503.", false},
+        {"truncated", [](JsonRpcDouble& j) { j.setRawReply("albums", 200, R"({"id":1,"result":{"count":10,"albums_loop":[{"id":1)"); },
+         "[CONN] Unexpected response", false},
         {"no items", [](JsonRpcDouble& j) { j.setResult("albums", Dict{{"count", 10}}); }, "[LIST] Unexpected response", false},
     };
     for (const Case& c : cases) {
