@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "NavigationController.h"
 #include "ScreenClasses.h"
+#include "SettingsCells.h"
 #include "Switch.h"
 #include "TableViewControllerZorvo.h"
 #include "TextScreen.h"
@@ -21,7 +22,6 @@ namespace {
 const QString kSwitchCell = QStringLiteral("SCellGen");
 const QString kFlushCell = QStringLiteral("SCellFlush");
 
-bool readsAsTrue(const Value& v) { return (v.isNumber() || v.isString()) && v.toInt() != 0; }
 }
 
 // --- Party mode's stand-in ------------------------------------------------------------------------
@@ -67,15 +67,6 @@ QString BVSettings::tableViewTitleForHeaderInSection(TableView*, int section)
         return tr("General Settings");
     const QString q = QStringLiteral("\"");
     return tr("Use ") + q + tr("Flush Cache") + q + tr(" if the information in Kalvex VYX gets out of sync with the server.");
-}
-
-Button* BVSettings::makeInfoButton()
-{
-    const Image image = Image::named(QStringLiteral("infoDisclosure.png"));
-    auto* button = new Button(Rect(Point(), image.isNull() ? Size(22, 22) : image.size()));
-    button->setImage(image, Control::Normal);
-    button->addTarget(Action(this, &BVSettings::accessoryButtonTapped), Control::TouchUpInside);
-    return button;
 }
 
 TableViewCell* BVSettings::tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& path)
@@ -136,27 +127,20 @@ void BVSettings::configureSwitchCell(TableViewCell* cell, const SettingsRow& row
     label->setFrame(Rect(10, (r - 26) / 2, w - 172, 26));
     label->setText(text);
     control->setFrame(Rect(w - 162, (r - 1 - 27) / 2, 94, 27));
-    const bool on = readsAsTrue(AppDelegate::shared().getAppStateForKey(row.key));
+    const bool on = SettingsCells::isOn(AppDelegate::shared().getAppStateForKey(row.key));
     control->setOn(on);
     updateSpokenLabel(cell, row, on);
     if (!row.detailsClass.isEmpty()) {
         cell->setEditingAccessoryView(nullptr);
         cell->setEditingAccessoryType(TableViewCell::AccessoryType::DetailDisclosureButton);
     } else if (!qobject_cast<Button*>(cell->editingAccessoryView())) {
-        Button* info = makeInfoButton();
-        info->setAccessibilityLabel(fillTemplate(AppDelegate::shared().globalDictString(QStringLiteral("INFORMATION_SPECIFIC_PLAYER"),
-                                                                                       QStringLiteral("%@ Information")),
-                                                 {text}));
-        cell->setEditingAccessoryView(info);
+        cell->setEditingAccessoryView(SettingsCells::infoButton(Action(this, &BVSettings::accessoryButtonTapped), text));
     }
 }
 
 void BVSettings::updateSpokenLabel(TableViewCell* cell, const SettingsRow& row, bool on)
 {
-    const AppDelegate& app = AppDelegate::shared();
-    const QString state = on ? app.globalDictString(QStringLiteral("ON"), QStringLiteral("On"))
-                             : app.globalDictString(QStringLiteral("OFF"), QStringLiteral("Off"));
-    cell->setAccessibilityLabel(fillTemplate(QStringLiteral("%@. %@"), {SettingsRows::label(row), state}));
+    cell->setAccessibilityLabel(SettingsCells::spokenLabel(SettingsRows::label(row), on));
 }
 
 int BVSettings::rowOfView(View* view)
@@ -195,7 +179,7 @@ void BVSettings::doSwitch(Switch* control)
             });
         return;
     }
-    AppDelegate::shared().addAppState(Value(on ? QStringLiteral("1") : QStringLiteral("0")), row.key, true);
+    SettingsCells::storeSwitch(row.key, on);
     executeSettingsKey(row.key, on ? 1 : 0);
     if (cell)
         updateSpokenLabel(cell, row, on);

@@ -64,7 +64,6 @@ public:
 private:
     void configureSwitchCell(TableViewCell* cell, const SettingsRow& row);
     void updateSpokenLabel(TableViewCell* cell, const SettingsRow& row, bool on);
-    Button* makeInfoButton();
     int rowOfView(View* view);
     void openDetails(const SettingsRow& row);
 

@@ -1,6 +1,8 @@
 #include "DialogScreens.h"
 
+#include "BVSPartyMode.h"
 #include "ZVHTutorials.h"
+#include "ZVServerConfig.h"
 #include "ZVUIPassword.h"
 
 namespace DialogScreens {
@@ -8,5 +10,7 @@ void registerAll()
 {
     ZVUIPassword::registerScreen();
     Tutorials::registerScreens();
+    BVSPartyMode::registerScreen();
+    ZVServerConfig::install();
 }
 }

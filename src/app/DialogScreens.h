@@ -1,5 +1,6 @@
 // DialogScreens: registers the password prompt, the tutorials, party mode
-// and the per-server settings screen where the system makes them by name.
+// (its screen and the settings screen's password question) and the
+// per-server settings screen where the system makes them.
 #pragma once
 
 namespace DialogScreens {

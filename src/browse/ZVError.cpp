@@ -14,11 +14,16 @@ ZVError::ZVError(const QString& text) : ZVSlideIn(kHeight), text_(text) {}
 ZVError* ZVError::show(const QString& text, View* into)
 {
     auto* banner = new ZVError(text);  // owns itself from here on
-    if (into)
-        into->addSubview(banner->view());
-    banner->slideIn(0);
-    Scheduler::instance().after(banner, kTimer, kShownFor, [banner] { banner->dismissMe(); });
+    banner->start(into);
     return banner;
+}
+
+void ZVError::start(View* into)
+{
+    if (into)
+        into->addSubview(view());
+    slideIn(0);
+    Scheduler::instance().after(this, kTimer, kShownFor, [this] { dismissMe(); });
 }
 
 void ZVError::loadView()

@@ -24,9 +24,12 @@ public:
 
     void loadView() override;
 
-private:
+protected:
     explicit ZVError(const QString& text);
+    // Into the view (when one is given), sliding in, gone after 15 s.
+    void start(View* into);
 
+private:
     QString text_;
     QPointer<Label> label_;
 };

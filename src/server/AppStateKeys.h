@@ -25,6 +25,8 @@ inline constexpr QLatin1String partyModeBlockPlaylistManagement{"PartyModeBlockP
 inline constexpr QLatin1String partyModeKidsMode{"PartyModeKidsMode"};
 inline constexpr QLatin1String partyModeIgnoreItems{"partyModeIgnoreItems"};
 inline constexpr QLatin1String partyModePassword{"PartyModePassword"};
+// The password in force while none is stored (never logged).
+inline constexpr QLatin1String partyModeDefaultPassword{"PartyModeDefaultPassword"};
 
 // Identity, servers and players.
 inline constexpr QLatin1String MAC{"MAC"};
@@ -82,6 +84,8 @@ inline constexpr int enablePlayback = 1;
 inline constexpr int autoNowPlaying = 1;
 inline constexpr int partyModeEnabled = 1;
 inline constexpr int partyModeKidsMode = 1;
+// A word of six letters.
+inline constexpr QLatin1String partyModeDefaultPassword{"guests"};
 // What the readers use while nothing is stored.
 inline constexpr QLatin1String MAC{"00:00:00:00:00:00"};
 // Three words, 23 characters; the online service knows the device by the digest it salts.

@@ -20,7 +20,7 @@ QString clockText(double seconds)
 ScanDouble::ScanDouble(CometdDouble& cometd, JsonRpcDouble& jsonrpc)
 {
     steps_.insert(kRescan, {{QStringLiteral("discovering_files"), 4}, {QStringLiteral("scanning_new_files"), 10}, {QStringLiteral("dbOptimize"), 2}});
-    steps_.insert(kPlaylists, {{QStringLiteral("playlist"), 6}});
+    steps_.insert(kPlaylists, {{QStringLiteral("playlist"), 15}});
     steps_.insert(kWipecache, {{QStringLiteral("directory"), 5}, {QStringLiteral("scanning_new_files"), 20}, {QStringLiteral("precacheArtwork"), 5}});
     auto respond = [this](const QString&, const List& words) { return answer(words); };
     cometd.addResponder(respond);
