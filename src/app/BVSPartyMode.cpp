@@ -280,19 +280,7 @@ TableViewCell* BVSPartyMode::tableViewCellForRowAtIndexPath(TableView* table, co
         cell->setBackgroundColor(QColor(255, 255, 255));
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
         if (path.section() == Options) {
-            auto* label = new Label(Rect());
-            label->setTag(kLabelTag);
-            label->setFont(Font::boldSystemFontOfSize(12));
-            label->setMinimumFontSize(12);
-            label->setAdjustsFontSizeToFitWidth(true);
-            label->setNumberOfLines(0);
-            label->setLineBreakMode(Label::LineBreakMode::WordWrap);
-            label->setHighlightedTextColor(QColor(255, 255, 255));
-            cell->contentView()->addSubview(label);
-            auto* control = new Switch(Rect());
-            control->setTag(kSwitchTag);
-            control->addTarget(Action(this, &BVSPartyMode::doSwitch), Control::ValueChanged);
-            cell->contentView()->addSubview(control);
+            SettingsCells::addLabelAndSwitch(cell->contentView(), 12, true, Action(this, &BVSPartyMode::doSwitch));
         } else if (path.section() == PasswordSection) {
             auto* field = new TextField(Rect());
             field->setTag(kPasswordTag);

@@ -10,6 +10,7 @@
 #include "BVFundament.h"
 #include "BVSettings.h"
 #include "PartyModeQueries.h"
+#include "SettingsCells.h"
 #include "SettingsRows.h"
 #include "TextFieldDelegate.h"
 #include "ZVPicker.h"
@@ -65,8 +66,8 @@ class BVSPartyMode : public BVFundament, public ZVPickerDelegate {
 public:
     static inline const QString kClassName = QStringLiteral("BVSPartyMode");
     static constexpr int kPasswordTag = -2;
-    static constexpr int kSwitchTag = -3;
-    static constexpr int kLabelTag = -4;
+    static constexpr int kLabelTag = SettingsCells::kLabelTag;
+    static constexpr int kSwitchTag = SettingsCells::kSwitchTag;
     enum Section { Options = 0, PasswordSection = 1, Ignored = 2 };
 
     BVSPartyMode(const QString& rootTitle = QString(), const Value& command = Value(), QObject* parent = nullptr);

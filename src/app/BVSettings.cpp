@@ -96,18 +96,7 @@ TableViewCell* BVSettings::tableViewCellForRowAtIndexPath(TableView* table, cons
         cell = new TableViewCell(TableViewCell::Style::Default, kSwitchCell);
         cell->setBackgroundColor(QColor(255, 255, 255));
         cell->setEditingAccessoryType(TableViewCell::AccessoryType::DetailDisclosureButton);
-        auto* label = new Label(Rect());
-        label->setTag(kLabelTag);
-        label->setFont(Font::boldSystemFontOfSize(14));
-        label->setMinimumFontSize(14);
-        label->setAdjustsFontSizeToFitWidth(true);
-        label->setLineBreakMode(Label::LineBreakMode::MiddleTruncation);
-        label->setHighlightedTextColor(QColor(255, 255, 255));
-        cell->contentView()->addSubview(label);
-        auto* control = new Switch(Rect());
-        control->setTag(kSwitchTag);
-        control->addTarget(Action(this, &BVSettings::doSwitch), Control::ValueChanged);
-        cell->contentView()->addSubview(control);
+        SettingsCells::addLabelAndSwitch(cell->contentView(), 14, false, Action(this, &BVSettings::doSwitch));
     }
     if (path.row() >= 0 && path.row() < general_.size())
         configureSwitchCell(cell, general_[path.row()]);

@@ -7,6 +7,7 @@
 
 #include "BVFundament.h"
 #include "Installable.h"
+#include "SettingsCells.h"
 #include "SettingsRows.h"
 
 #include <QPointer>
@@ -31,8 +32,8 @@ class BVSettings : public BVFundament {
     Q_OBJECT
 public:
     static inline const QString kClassName = QStringLiteral("BVSettings");
-    static constexpr int kLabelTag = -4;
-    static constexpr int kSwitchTag = -3;
+    static constexpr int kLabelTag = SettingsCells::kLabelTag;
+    static constexpr int kSwitchTag = SettingsCells::kSwitchTag;
     static constexpr int kFlushTag = -5;
 
     BVSettings(const QString& rootTitle = QString(), const Value& command = Value(), QObject* parent = nullptr);

@@ -4,6 +4,8 @@
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Image.h"
+#include "Label.h"
+#include "Switch.h"
 #include "Log.h"
 
 namespace SettingsCells {
@@ -27,6 +29,23 @@ QString spokenLabel(const QString& rowLabel, bool on)
     const QString state = on ? app.globalDictString(QStringLiteral("ON"), QStringLiteral("On"))
                              : app.globalDictString(QStringLiteral("OFF"), QStringLiteral("Off"));
     return fillTemplate(QStringLiteral("%@. %@"), {rowLabel, state});
+}
+
+void addLabelAndSwitch(View* content, qreal fontSize, bool wraps, const Action& changed)
+{
+    auto* label = new Label(Rect());
+    label->setTag(kLabelTag);
+    label->setFont(Font::boldSystemFontOfSize(fontSize));
+    label->setMinimumFontSize(fontSize);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setNumberOfLines(wraps ? 0 : 1);
+    label->setLineBreakMode(wraps ? Label::LineBreakMode::WordWrap : Label::LineBreakMode::MiddleTruncation);
+    label->setHighlightedTextColor(QColor(255, 255, 255));
+    content->addSubview(label);
+    auto* control = new Switch(Rect());
+    control->setTag(kSwitchTag);
+    control->addTarget(changed, Control::ValueChanged);
+    content->addSubview(control);
 }
 
 void storeSwitch(const QString& key, bool on) { AppDelegate::shared().addAppState(Value(on ? QStringLiteral("1") : QStringLiteral("0")), key, true); }

@@ -5,6 +5,7 @@
 // the browse screen base inside a navigation stack.
 #pragma once
 
+#include "PlayerManagementPage.h"
 #include "UiTestSupport.h"
 
 #include "AppDelegate.h"
@@ -68,19 +69,6 @@ public:
     QObject owner;
     QPointer<NowPlayingStandIn> nowPlaying;
     QPointer<View> loading;
-};
-
-// The navigation controller of the player-management page.
-class PageNavigation : public NavigationController, public PlayerManagementNavigation {
-public:
-    using NavigationController::NavigationController;
-    QString pageName() const override { return QStringLiteral("Multi Player"); }
-    EdgeInsets adaptInsets(const EdgeInsets& insets) const override
-    {
-        EdgeInsets adapted = insets;
-        adapted.bottom += 96;
-        return adapted;
-    }
 };
 
 // A browse screen of albums: rows show the album's title, a row's element

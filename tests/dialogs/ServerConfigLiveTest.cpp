@@ -1,6 +1,7 @@
-// Live: the per-server settings screen starts a playlist rescan on the
-// server named by KALVEX_LIVE_SERVER and follows its progress, polled as the
-// screen polls it, to its end. Written for any server and library.
+// Live: the per-server settings screen starts a rescan (new and changed
+// music) on the server named by KALVEX_LIVE_SERVER and follows its
+// progress, polled as the screen polls it, to its end. Written for any
+// server and library.
 #include "../server/LiveServerTest.h"
 #include "UiTestSupport.h"
 
@@ -25,11 +26,18 @@ protected:
         ZVServer::resetForTests();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Scrolls the screen's content to the view, then taps it.
+    void tap(ZVServerConfig* screen, View* v, const Point& at)
+    {
+        screen->scrollView()->scrollRectToVisible(v->convertRectToView(v->bounds(), screen->scrollView()), false);
+        QTest::qWait(20);
+        ui_test::Finger(window_.get()).tap(v, at);
+    }
     std::unique_ptr<Window> window_;
 };
 }
 
-TEST_F(ServerConfigLiveTest, APlaylistRescanIsFollowedToItsEnd)
+TEST_F(ServerConfigLiveTest, ARescanIsFollowedToItsEnd)
 {
     window_ = std::make_unique<Window>();
     window_->makeKeyAndVisible();
@@ -50,19 +58,19 @@ TEST_F(ServerConfigLiveTest, APlaylistRescanIsFollowedToItsEnd)
     if (screen->scanRunning())
         GTEST_SKIP() << "the server is scanning already";
 
-    ui_test::Finger finger(window_.get());
     const auto& o = screen->outlets();
-    finger.tap(o.scannerMode, o.scannerMode->rectForSegmentAtIndex(2).center());
-    ASSERT_EQ(o.scannerMode->selectedSegmentIndex(), 2);
-    finger.tap(o.scannerButton);
+    tap(screen, o.scannerMode, o.scannerMode->rectForSegmentAtIndex(0).center());
+    ASSERT_EQ(o.scannerMode->selectedSegmentIndex(), 0);
+    const int pollBefore = screen->requestID();
+    tap(screen, o.scannerButton, o.scannerButton->bounds().center());
+    // The scan went out, and polling started again with it.
+    ASSERT_NE(screen->requestID(), pollBefore);
 
     QElapsedTimer clock;
     clock.start();
     bool seenRunning = false;
-    int stepsSeen = 0;
-    QString lastStep;
-    // A playlist scan is short; a long one still ends within ten minutes.
-    while (clock.elapsed() < 600'000) {
+    // A large library's scan still ends within twenty minutes.
+    while (clock.elapsed() < 1'200'000) {
         QTest::qWait(200);
         if (screen->scanRunning()) {
             seenRunning = true;
@@ -70,19 +78,14 @@ TEST_F(ServerConfigLiveTest, APlaylistRescanIsFollowedToItsEnd)
             EXPECT_GE(o.scannerProgress->progress(), 0.f);
             EXPECT_LE(o.scannerProgress->progress(), 1.f);
             EXPECT_EQ(o.scannerButton->currentTitle(), QStringLiteral("Abort scan"));
-            if (o.scannerDescription->text() != lastStep) {
-                lastStep = o.scannerDescription->text();
-                ++stepsSeen;
-            }
             continue;
         }
         // Over once it was seen running, or when three polls found none (it was quicker than a poll).
         if (seenRunning || clock.elapsed() > 3 * ZVServerConfig::kPollInterval * 1000 + 2000)
             break;
     }
-    EXPECT_FALSE(screen->scanRunning()) << "the scan did not end within ten minutes";
+    EXPECT_FALSE(screen->scanRunning()) << "the scan did not end within twenty minutes";
     EXPECT_TRUE(o.scannerProgress->isHidden());
     EXPECT_EQ(o.scannerButton->currentTitle(), QStringLiteral("Rescan"));
     RecordProperty("seenRunning", seenRunning ? 1 : 0);
-    RecordProperty("stepsSeen", stepsSeen);
 }

@@ -2,6 +2,7 @@
 // and Wake-on-LAN settings typed in every wrong form, the wake-up sent only
 // with what was typed, library scans started, followed to their end,
 // aborted, and replies without what a progress reply holds.
+#include "PlayerManagementPage.h"
 #include "UiTestSupport.h"
 
 #include "AlertView.h"
@@ -34,19 +35,6 @@ using namespace ui_test;
 
 namespace {
 const QByteArray kMac = QByteArray::fromHex("001b213a4c5d");
-
-// The navigation controller of the player-management page, as far as the screen asks.
-class PageNavigation : public NavigationController, public PlayerManagementNavigation {
-public:
-    using NavigationController::NavigationController;
-    QString pageName() const override { return QStringLiteral("Multi Player"); }
-    EdgeInsets adaptInsets(const EdgeInsets& insets) const override
-    {
-        EdgeInsets i = insets;
-        i.bottom += 96;
-        return i;
-    }
-};
 
 class ServerConfigTest : public UiTest {
 protected:
