@@ -169,6 +169,12 @@ const QList<SettingsRow>& BVSPartyMode::optionRows()
     return rows;
 }
 
+bool BVSPartyMode::partyModeEnabled()
+{
+    const Value v = AppDelegate::shared().getAppStateForKey(AppStateKey::partyModeEnabled);
+    return v.isNumber() && v.toBool();
+}
+
 Dict BVSPartyMode::_allMenuItems()
 {
     static const QStringList excludedIds{QStringLiteral("settings"), QStringLiteral("ZorvoSettings")};

@@ -82,6 +82,8 @@ public:
     static bool blockPlaylist() { return PartyModeQueries::blockPlaylist(); }
     static bool blockPlayerManagement() { return PartyModeQueries::blockPlayerManagement(); }
     static Dict ignoreItems() { return PartyModeQueries::ignoreItems(); }
+    // Like isEnabled, but only a stored number counts; nothing asks it.
+    static bool partyModeEnabled();
 
     // The option rows.
     static const QList<SettingsRow>& optionRows();
