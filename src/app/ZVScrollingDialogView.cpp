@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "NowPlayingAccess.h"
 #include "TextField.h"
+#include "TextView.h"
 
 ZVScrollingDialogView::ZVScrollingDialogView(QObject* parent) : ViewController(parent) {}
 
@@ -101,6 +102,18 @@ void ZVScrollingDialogView::textFieldDidEndEditing(TextField* field)
     committing_ = false;
 }
 
+bool ZVScrollingDialogView::textViewShouldBeginEditing(TextView* textView)
+{
+    currentEdit_ = textView;
+    return true;
+}
+
+void ZVScrollingDialogView::textViewDidEndEditing(TextView* textView)
+{
+    if (currentEdit_ == textView)
+        currentEdit_.clear();
+}
+
 void ZVScrollingDialogView::hitBackground()
 {
     if (isViewLoaded())
@@ -109,8 +122,8 @@ void ZVScrollingDialogView::hitBackground()
 
 bool ZVScrollingDialogView::editsInside() const
 {
-    TextField* field = currentEdit_.data();
-    return field && mainView_ && field->isDescendantOfView(mainView_);
+    View* edited = currentEdit_.data();
+    return edited && mainView_ && edited->isDescendantOfView(mainView_);
 }
 
 void ZVScrollingDialogView::keyboardWillShow(const Notification& notification)
@@ -118,7 +131,7 @@ void ZVScrollingDialogView::keyboardWillShow(const Notification& notification)
     if (!editsInside())
         return;
     Control* main = mainView_.data();
-    TextField* field = currentEdit_.data();
+    View* field = currentEdit_.data();
     const Rect keyboard = main->convertRectFromView(Keyboard::rectFromValue(notification.userInfo.value(Keyboard::kFrameEndKey)), nullptr);
     const Rect edited = field->convertRectToView(field->bounds(), main);
     const qreal lowerEdge = edited.y() + edited.height() + 2.0;

@@ -1,13 +1,15 @@
 // ZVScrollingDialogView: the base of a dialog whose content (mainView, a
 // control that ends all editing when touched) scrolls and moves up clear of
-// the keyboard while one of its text fields is edited. Ending an edit in any
-// way commits the field through textFieldShouldReturn, which each dialog
-// provides. Inside the player-management page it takes the dark look.
+// the keyboard while one of its text fields or text views is edited. Ending
+// a field's edit in any way commits it through textFieldShouldReturn, which
+// each dialog provides. Inside the player-management page it takes the dark
+// look.
 #pragma once
 
 #include "Control.h"
 #include "ScrollView.h"
 #include "TextFieldDelegate.h"
+#include "TextViewDelegate.h"
 #include "ViewController.h"
 
 #include <QColor>
@@ -16,7 +18,7 @@
 struct Notification;
 class TextField;
 
-class ZVScrollingDialogView : public ViewController, public TextFieldDelegate {
+class ZVScrollingDialogView : public ViewController, public TextFieldDelegate, public TextViewDelegate {
     Q_OBJECT
 public:
     explicit ZVScrollingDialogView(QObject* parent = nullptr);
@@ -36,6 +38,8 @@ public:
 
     bool textFieldShouldBeginEditing(TextField* field) override;
     void textFieldDidEndEditing(TextField* field) override;
+    bool textViewShouldBeginEditing(TextView* textView) override;
+    void textViewDidEndEditing(TextView* textView) override;
 
     // Ends all editing (committing the field being edited).
     void hitBackground();
@@ -47,7 +51,8 @@ public:
 
     ScrollView* scrollView() const { return scrollView_.data(); }
     Control* mainView() const { return mainView_.data(); }
-    TextField* currentEdit() const { return currentEdit_.data(); }
+    // The text field or text view being edited.
+    View* currentEdit() const { return currentEdit_.data(); }
     float keyboardOffset() const { return keyboardOffset_; }
     bool hasNotifiers() const { return hasNotifiers_; }
 
@@ -65,7 +70,7 @@ private:
 
     QPointer<ScrollView> scrollView_;
     QPointer<Control> mainView_;
-    QPointer<TextField> currentEdit_;
+    QPointer<View> currentEdit_;
     float keyboardOffset_ = 0;
     bool hasNotifiers_ = false;
     bool committing_ = false;

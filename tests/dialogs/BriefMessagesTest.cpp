@@ -1,18 +1,20 @@
 // Brief messages, the scrolling dialog's keyboard handling and the tablet
 // announcement: a message leaves by itself after 15 s and only once; a
-// dialog's content moves clear of the keyboard and back, and ending an edit
-// commits it once.
+// dialog's content moves clear of the keyboard and back, for a field (ending
+// its edit commits it once) and for a text view.
 #include "UiTestSupport.h"
 
 #include "Keyboard.h"
 #include "NavigationController.h"
 #include "TextField.h"
+#include "TextView.h"
 #include "UrlOpener.h"
 #include "ZVScrollingDialogView.h"
 #include "ZVShowBriefly.h"
 #include "Zorvo4iPadAnnounceSplash.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -36,17 +38,22 @@ protected:
     QPointer<ViewController> screen_;  // the window's
 };
 
-// A dialog with one field low on its content, committing what is typed.
+// A dialog with one field and, below it, a text view low on its content; it commits what the field is given.
 class OneFieldDialog : public ZVScrollingDialogView {
 public:
     QStringList committed;
     TextField* field = nullptr;
+    TextView* notes = nullptr;
     void loadView() override
     {
         auto* main = new Control(Rect(0, 0, 320, 500));
         field = new TextField(Rect(20, 300, 280, 31));
         field->setDelegate(this);
         main->addSubview(field);
+        notes = new TextView(Rect(20, 340, 280, 60));
+        notes->setEditable(true);
+        notes->setDelegate(this);
+        main->addSubview(notes);
         setContent(new ScrollView(Rect(0, 0, 320, 416)), main);
     }
     bool textFieldShouldReturn(TextField* f) override
@@ -112,6 +119,40 @@ TEST_F(BriefMessagesTest, ADialogMovesItsContentClearOfTheKeyboardAndBackAndComm
     window_->setRootViewController(screen_);
     settle();
     EXPECT_FALSE(dialog->hasNotifiers());
+}
+
+TEST_F(BriefMessagesTest, EditingATextViewMovesTheContentClearOfTheKeyboardAndBack)
+{
+    auto* dialog = new OneFieldDialog();
+    auto* nav = new NavigationController(dialog);  // the window's
+    dialog->setParent(nav);
+    window_->setRootViewController(nav);
+    settle();
+    finger_->tap(dialog->notes);
+    ASSERT_EQ(dialog->currentEdit(), dialog->notes);
+    EXPECT_TRUE(dialog->notes->isEditing());
+    const qreal h = window_->logicalSize().height();
+    Keyboard::post(Keyboard::kWillShow, nullptr, Keyboard::userInfo(Size(320, 216), h, true));
+    EXPECT_GT(dialog->keyboardOffset(), 0);
+    const Rect notes = dialog->notes->convertRectToView(dialog->notes->bounds(), nullptr);
+    EXPECT_LE(notes.bottom() + 2, h - 216 + 0.5);
+
+    QTest::keyClicks(dialog->notes->editor(), QStringLiteral("two"));
+    QTest::keyClick(dialog->notes->editor(), Qt::Key_Return);
+    QTest::keyClicks(dialog->notes->editor(), QStringLiteral("lines"));
+    // The background ends the edit, and the keyboard's leaving brings the content back.
+    finger_->tap(dialog->mainView(), Point(160, dialog->keyboardOffset() + 20));
+    EXPECT_EQ(dialog->mainView()->frame().y(), 0);
+    EXPECT_FALSE(dialog->notes->isEditing());
+    EXPECT_EQ(dialog->currentEdit(), nullptr);
+    EXPECT_EQ(dialog->notes->text(), QStringLiteral("two\nlines"));
+    EXPECT_TRUE(dialog->committed.isEmpty());  // only fields commit
+
+    // A view that is not editable never begins.
+    dialog->notes->setEditable(false);
+    finger_->tap(dialog->notes);
+    EXPECT_EQ(dialog->currentEdit(), nullptr);
+    EXPECT_EQ(dialog->notes->text(), QStringLiteral("two\nlines"));
 }
 
 TEST_F(BriefMessagesTest, TheTabletAnnouncementOpensTheStorePageOfTheRegion)

@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -297,6 +298,66 @@ TEST_F(ControlsTest, ATextFieldAsksItsDelegateAtEveryStepOfAnEdit)
     EXPECT_EQ(watcher.log, (QStringList{"should end", "should end", "did end"}));
     EXPECT_FALSE(field->isClearButtonShown());
     EXPECT_EQ(notes.last(), Keyboard::kWillHide);
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+namespace {
+struct TextViewWatcher : TextViewDelegate {
+    QStringList log;
+    bool allowBegin = true;
+    bool allowEnd = true;
+    bool textViewShouldBeginEditing(TextView*) override
+    {
+        log << QStringLiteral("should begin");
+        return allowBegin;
+    }
+    bool textViewShouldEndEditing(TextView*) override
+    {
+        log << QStringLiteral("should end");
+        return allowEnd;
+    }
+    void textViewDidEndEditing(TextView*) override { log << QStringLiteral("did end"); }
+    void textViewDidChange(TextView* view) override { log << QStringLiteral("changed to '%1'").arg(view->text()); }
+};
+}
+
+TEST_F(ControlsTest, AnEditableTextViewAsksItsDelegateToBeginAndEndAndTellsOfChanges)
+{
+    auto* text = new TextView(Rect(20, 100, 280, 80));
+    text->setText(QStringLiteral("a"));
+    window_->addSubview(text);
+    TextViewWatcher watcher;
+    text->setDelegate(&watcher);
+    finger_->tap(text);
+    EXPECT_FALSE(text->isEditing());  // read-only
+    EXPECT_TRUE(watcher.log.isEmpty());
+
+    text->setEditable(true);
+    EXPECT_EQ(text->text(), QStringLiteral("a"));
+    QStringList notes;
+    QObject observer;
+    for (const QString& name : {Keyboard::kWillShow, Keyboard::kWillHide})
+        NotificationCenter::defaultCenter().addObserver(&observer, name, nullptr, [&](const Notification& n) { notes << n.name; });
+    watcher.allowBegin = false;
+    finger_->tap(text);
+    EXPECT_FALSE(text->isEditing());
+    watcher.allowBegin = true;
+    finger_->tap(text);
+    ASSERT_TRUE(text->isEditing());
+    EXPECT_TRUE(text->isFirstResponder());
+    EXPECT_EQ(notes, (QStringList{Keyboard::kWillShow}));
+
+    text->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text->editor(), QStringLiteral("b"));
+    watcher.allowEnd = false;
+    EXPECT_FALSE(text->resignFirstResponder());
+    watcher.allowEnd = true;
+    EXPECT_TRUE(text->resignFirstResponder());
+    EXPECT_EQ(watcher.log, (QStringList{"should begin", "should begin", "changed to 'ab'", "should end", "should end", "did end"}));
+    EXPECT_EQ(notes.last(), Keyboard::kWillHide);
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    text->setEditable(false);
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
     NotificationCenter::defaultCenter().removeObserver(&observer);
 }
 

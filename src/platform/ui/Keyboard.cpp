@@ -2,6 +2,8 @@
 
 #include "Animation.h"
 #include "NotificationCenter.h"
+#include "Screen.h"
+#include "Window.h"
 
 namespace Keyboard {
 
@@ -45,4 +47,10 @@ Dict userInfo(const Size& keyboard, qreal windowHeight, bool showing)
 }
 
 void post(const QString& name, QObject* object, const Dict& info) { NotificationCenter::defaultCenter().post(name, object, info); }
+
+void postForEditing(const QString& name, const Window* window, qreal keyboardHeight, bool showing)
+{
+    const Size size = window ? window->logicalSize() : Screen::bounds().size();
+    post(name, nullptr, userInfo(Size(size.width(), keyboardHeight), size.height(), showing));
+}
 }

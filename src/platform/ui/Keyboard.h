@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class Window;
+
 namespace Keyboard {
 inline const QString kWillShow = QStringLiteral("UIKeyboardWillShowNotification");
 inline const QString kDidShow = QStringLiteral("UIKeyboardDidShowNotification");
@@ -35,4 +37,7 @@ Dict userInfo(const Size& keyboard, qreal windowHeight, bool showing);
 
 // Posts on the default notification centre; the platform's own keyboard posts with no object.
 void post(const QString& name, QObject* object, const Dict& userInfo);
+// Posts for an edit in a window (the screen's size without one): the
+// machine's own keyboard takes no room (height 0), an input view its height.
+void postForEditing(const QString& name, const Window* window, qreal keyboardHeight, bool showing);
 }

@@ -243,12 +243,8 @@ QString TextField::accessibilityValue() const
 
 void TextField::postKeyboard(const QString& name, bool showing)
 {
-    Window* w = window();
-    const qreal height = w ? w->logicalSize().height() : Screen::bounds().height();
-    const qreal width = w ? w->logicalSize().width() : Screen::bounds().width();
-    // A hardware keyboard takes no room; an input view takes its own.
     const qreal kb = inputView_ ? (inputView_->frame().height() > 0 ? inputView_->frame().height() : 216) : 0;
-    Keyboard::post(name, nullptr, Keyboard::userInfo(Size(width, kb), height, showing));
+    Keyboard::postForEditing(name, window(), kb, showing);
 }
 
 bool TextField::becomeFirstResponder()

@@ -1,9 +1,16 @@
-// TextView: read-only text of many lines that scrolls when it is longer than the view.
+// TextView: text of many lines that scrolls when it is longer than the view.
+// An editable one is edited while it is first responder (a tap starts it);
+// the keyboard notifications go out then, and its delegate has its say over
+// beginning and ending.
 #pragma once
 
 #include "Font.h"
 #include "Label.h"
 #include "ScrollView.h"
+#include "TextViewDelegate.h"
+#include "Weak.h"
+
+class QPlainTextEdit;
 
 class TextView : public ScrollView {
     Q_OBJECT
@@ -18,14 +25,27 @@ public:
     void setTextColor(const QColor& color);
     Label::TextAlignment textAlignment() const;
     void setTextAlignment(Label::TextAlignment alignment);
-    // Only read-only text views exist here; the flag is kept for the screens that set it.
-    bool isEditable() const { return false; }
-    void setEditable(bool) {}
+    bool isEditable() const { return editor_ != nullptr; }
+    void setEditable(bool editable);
+
+    TextViewDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(TextViewDelegate* delegate) { delegate_.reset(delegate); }
+
+    bool isEditing() const { return editing_; }
+    bool canBecomeFirstResponder() const override { return isEditable(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    QPlainTextEdit* editor() const { return editor_; }
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
 
     QString accessibilityLabel() const override;
     void layoutSubviews() override;
 
 private:
     void relayout();
+    void applyLook();
     Label* label_;
+    QPlainTextEdit* editor_ = nullptr;
+    Weak<TextViewDelegate> delegate_;
+    bool editing_ = false;
 };
