@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppStateKeys.h"
 #include "SettingsRows.h"
+#include "ZVMenu.h"
 
 namespace {
 bool readsAsInteger(const Value& v, int& out)
@@ -61,7 +62,7 @@ void SettingsDefaults::setPartyModeDefaults(QObject* sender)
     // A stored list that is no dictionary counts as none.
     if (app.getAppStateForKey(AppStateKey::partyModeIgnoreItems).isDict())
         return;
-    app.addAppState(defaultIgnoreItems(Dict::null()), AppStateKey::partyModeIgnoreItems);
+    app.addAppState(defaultIgnoreItems(ZVMenu::allMenus()), AppStateKey::partyModeIgnoreItems);
 }
 
 Dict SettingsDefaults::defaultIgnoreItems(const Dict& registry)

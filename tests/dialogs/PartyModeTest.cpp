@@ -253,6 +253,24 @@ TEST_F(PartyModeTest, ANewPasswordTakesEffectWhenTheScreenClosesAndTheDefaultRem
     EXPECT_TRUE(PartyModePassword::check(QStringLiteral("guests")));
 }
 
+TEST_F(PartyModeTest, TheDefaultIgnoreListTakesTheRegistrysItemsAndReplacesAListThatIsNone)
+{
+    const Dict extras{{"id", "extras"}, {"node", "home"}, {"text", "Extras"}, {"weight", 80}};
+    ZVMenuRegistry::shared().addMenuItem(extras, true);
+    app_.addAppState(Value(QStringLiteral("not a list")), AppStateKey::partyModeIgnoreItems);
+    QObject sender;
+    SettingsDefaults::setPartyModeDefaults(&sender);
+    const Dict stored = app_.getAppStateForKey(AppStateKey::partyModeIgnoreItems).toDict();
+    EXPECT_EQ(stored.size(), 11);
+    EXPECT_EQ(stored.value(QStringLiteral("extras")).toDict().value(QStringLiteral("weight")), Value(80));
+    EXPECT_EQ(stored.value(QStringLiteral("myMusicYears")), Value(Dict{{"text", "Years"}}));
+
+    // A stored list is kept as it is.
+    app_.addAppState(Value(Dict{{"favorites", Dict{{"text", "Favorites"}}}}), AppStateKey::partyModeIgnoreItems);
+    SettingsDefaults::setPartyModeDefaults(&sender);
+    EXPECT_EQ(app_.getAppStateForKey(AppStateKey::partyModeIgnoreItems).toDict().size(), 1);
+}
+
 TEST_F(PartyModeTest, OptionsAreStoredAndAnnouncedAndHiddenItemsRebuildTheMenusAfterClosing)
 {
     ZVMenuRegistry& registry = ZVMenuRegistry::shared();

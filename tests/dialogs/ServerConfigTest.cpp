@@ -199,9 +199,10 @@ TEST_F(ServerConfigTest, PortsTypedInEveryFormKeepTheStoredPortUnlessTheyAreOne)
         int stored;
         bool alert;
     } cases[] = {
-        {"9", 9, false},          {"65535", 65535, false},  {"12abc", 12, false}, {"", 3483, false},
-        {"65536", 3483, true},    {"-1", 3483, true},       {"abc", 3483, true},  {"0", 3483, true},
-        {"99999999999999999999", 3483, true}, {"+80", 80, false},
+        // Every wrong form keeps the port stored before it (9), not the default.
+        {"9", 9, false},          {"65536", 9, true},       {"-1", 9, true},      {"abc", 9, true},
+        {"0", 9, true},           {"99999999999999999999", 9, true},
+        {"65535", 65535, false},  {"12abc", 12, false},     {"+80", 80, false},   {"", 3483, false},
     };
     for (const auto& c : cases) {
         type(port, QString::fromUtf8(c.typed));
