@@ -93,13 +93,25 @@ TEST_F(BriefMessagesTest, AMessageLeavesByItselfAfterFifteenSecondsAndOnlyOnce)
     EXPECT_TRUE(screen_->view()->subviews().isEmpty());
 }
 
-TEST_F(BriefMessagesTest, ADialogMovesItsContentClearOfTheKeyboardAndBackAndCommitsOnce)
+namespace {
+class ScrollingDialogTest : public BriefMessagesTest {
+protected:
+    // The dialog as the root of the window's navigation.
+    OneFieldDialog* showDialog()
+    {
+        auto* dialog = new OneFieldDialog();
+        auto* nav = new NavigationController(dialog);  // the window's
+        dialog->setParent(nav);
+        window_->setRootViewController(nav);
+        settle();
+        return dialog;
+    }
+};
+}
+
+TEST_F(ScrollingDialogTest, ADialogMovesItsContentClearOfTheKeyboardAndBackAndCommitsOnce)
 {
-    auto* dialog = new OneFieldDialog();
-    auto* nav = new NavigationController(dialog);  // the window's
-    dialog->setParent(nav);
-    window_->setRootViewController(nav);
-    settle();
+    OneFieldDialog* dialog = showDialog();
     EXPECT_TRUE(dialog->hasNotifiers());
     finger_->tap(dialog->field);
     ASSERT_EQ(dialog->currentEdit(), dialog->field);
@@ -121,13 +133,9 @@ TEST_F(BriefMessagesTest, ADialogMovesItsContentClearOfTheKeyboardAndBackAndComm
     EXPECT_FALSE(dialog->hasNotifiers());
 }
 
-TEST_F(BriefMessagesTest, EditingATextViewMovesTheContentClearOfTheKeyboardAndBack)
+TEST_F(ScrollingDialogTest, EditingATextViewMovesTheContentClearOfTheKeyboardAndBack)
 {
-    auto* dialog = new OneFieldDialog();
-    auto* nav = new NavigationController(dialog);  // the window's
-    dialog->setParent(nav);
-    window_->setRootViewController(nav);
-    settle();
+    OneFieldDialog* dialog = showDialog();
     finger_->tap(dialog->notes);
     ASSERT_EQ(dialog->currentEdit(), dialog->notes);
     EXPECT_TRUE(dialog->notes->isEditing());
