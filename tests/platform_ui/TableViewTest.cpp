@@ -6,6 +6,7 @@
 #include "Label.h"
 #include "Log.h"
 #include "TableIndexView.h"
+#include "SectionHeaderView.h"
 #include "TableView.h"
 
 #include <QTest>
@@ -329,6 +330,31 @@ TEST_F(TableViewTest, AGroupedTableShowsHeadersAndFootersInTheirPlaces)
     savePng(window_.get(), QStringLiteral("table_grouped"));
     // The content ends 30 points before the disclosure indicator's margin.
     EXPECT_EQ(server->contentView()->frame().width(), server->frame().width() - 30);
+}
+
+TEST_F(TableViewTest, AGroupedHeaderOfSeveralLinesGrowsToShowThemAll)
+{
+    rows_.sections = {{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}};
+    rows_.headers = {QStringLiteral("General"), QStringLiteral("Password"),
+                     QStringLiteral("Password\nIf you enter a password here you will need to provide this password to enable or disable party mode")};
+    makeTable(TableView::Style::Grouped);
+    // One line keeps the usual height (section 0 is 10 points taller).
+    EXPECT_EQ(table_->rectForHeaderInSection(0).height(), 46);
+    EXPECT_EQ(table_->rectForHeaderInSection(1).height(), 36);
+    const Rect wrapped = table_->rectForHeaderInSection(2);
+    EXPECT_GE(wrapped.height(), 36 + 3 * 20);  // four lines at least at this width
+    EXPECT_EQ(table_->rectForRowAtIndexPath(IndexPath(2, 0)).top(), wrapped.bottom());
+    SectionHeaderView* header = nullptr;
+    for (View* v : table_->subviews()) {
+        auto* h = qobject_cast<SectionHeaderView*>(v);
+        if (h && h->title() == rows_.headers[2])
+            header = h;
+    }
+    ASSERT_NE(header, nullptr);
+    header->layoutIfNeeded();
+    const Label* label = header->label();
+    EXPECT_GE(label->frame().height(), label->sizeThatFits(Size(label->frame().width(), 0)).height());
+    EXPECT_GE(label->frame().top(), 0);
 }
 
 TEST_F(TableViewTest, ADataSourceThatGivesNoCellGetsEmptyRowsAndALoggedLine)

@@ -21,6 +21,7 @@ SectionHeaderView::SectionHeaderView(Kind kind) : View(Rect(0, 0, 320, 22)), kin
         label_->setTextColor(Color::rgb255(76, 86, 108));
         label_->setShadowColor(QColor(255, 255, 255));
         label_->setShadowOffset(Size(0, 1));
+        label_->setNumberOfLines(0);
         break;
     case Kind::PlainFooter:
         label_->setFont(Font::systemFontOfSize(15));
@@ -57,6 +58,21 @@ qreal SectionHeaderView::footerHeightForTitle(const QString& title, qreal width)
     return probe.sizeThatFits(Size(std::max<qreal>(10, width - 40), 0)).height() + 16;
 }
 
+namespace {
+constexpr qreal kGroupedHeaderLine = 22;
+constexpr qreal kGroupedHeaderInset = 19;
+}
+
+qreal SectionHeaderView::headerExtraHeightForTitle(const QString& title, qreal width)
+{
+    Label probe;
+    probe.setFont(Font::boldSystemFontOfSize(17));
+    probe.setNumberOfLines(0);
+    probe.setText(title);
+    const qreal needed = probe.sizeThatFits(Size(std::max<qreal>(10, width - 2 * kGroupedHeaderInset), 0)).height();
+    return std::max<qreal>(0, needed - kGroupedHeaderLine);
+}
+
 void SectionHeaderView::layoutSubviews()
 {
     const Rect b = bounds();
@@ -66,8 +82,8 @@ void SectionHeaderView::layoutSubviews()
         label_->setFrame(Rect(12, 0, std::max<qreal>(0, b.width() - 24), b.height()));
         break;
     case Kind::GroupedHeader: {
-        const qreal h = 22;
-        label_->setFrame(Rect(19, std::max<qreal>(0, b.height() - h - 6), std::max<qreal>(0, b.width() - 38), h));
+        const qreal h = kGroupedHeaderLine + headerExtraHeightForTitle(label_->text(), b.width());
+        label_->setFrame(Rect(kGroupedHeaderInset, std::max<qreal>(0, b.height() - h - 6), std::max<qreal>(0, b.width() - 2 * kGroupedHeaderInset), h));
         break;
     }
     case Kind::GroupedFooter:

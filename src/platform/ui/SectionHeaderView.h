@@ -17,6 +17,8 @@ public:
     Label* label() const { return label_; }
     // The height a grouped footer's text needs at a width.
     static qreal footerHeightForTitle(const QString& title, qreal width);
+    // How much taller than one line a grouped header's text is at a width (it wraps).
+    static qreal headerExtraHeightForTitle(const QString& title, qreal width);
 
     void layoutSubviews() override;
     void drawRect(QPainter& painter, const Rect& rect) override;

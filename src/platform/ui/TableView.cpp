@@ -155,7 +155,10 @@ qreal TableView::headerHeightFor(int section)
     if (!title.isEmpty()) {
         if (headerHeightSet_)
             return sectionHeaderHeight_;
-        return style_ == Style::Plain ? kPlainTitleHeader : kGroupedTitleHeader + (section == 0 ? 10 : 0);
+        if (style_ == Style::Plain)
+            return kPlainTitleHeader;
+        // A grouped title wraps, and its header grows by the lines past the first.
+        return kGroupedTitleHeader + (section == 0 ? 10 : 0) + SectionHeaderView::headerExtraHeightForTitle(title, frame().width());
     }
     if (View* v = delegateHeaderView(section, false))
         return headerHeightSet_ ? sectionHeaderHeight_ : v->frame().height();
