@@ -25,6 +25,9 @@
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "BVTableView.h"
+#include "MPRootView.h"
+#include "NPUIMultiPlayer.h"
 #include "NowPlayingSeams.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
@@ -102,12 +105,11 @@ void NowPlayingViewController::viewDidLoad()
     o_.frontpageToggle->addTarget(Action(this, &NowPlayingViewController::doToggleOverlays), Control::TouchUpInside);
 
     // 3. The pages.
-    playersPage_ = NowPlayingSeams::makePlayersPage();
-    if (playersPage_ && !playersPage_->parent())
-        playersPage_->setParent(this);
+    playersPage_ = new NPUIMultiPlayer(this);
+    rootView_ = new MPRootView(playersPage_, this);
     frontPage_ = new NPUIFrontPageController(this);
     playlistPage_ = new NPUIPlaylist(this, this);
-    pages_ = {playersPage_, frontPage_, playlistPage_};
+    pages_ = {rootView_, frontPage_, playlistPage_};
     View* front = frontPage_->view();
     for (View* v : {static_cast<View*>(o_.playerName), static_cast<View*>(o_.lTrack), static_cast<View*>(o_.lArtist),
                     static_cast<View*>(o_.lAlbum), static_cast<View*>(o_.frontpageToggle), o_.progressOverlay, o_.ratingOverlay})
@@ -245,9 +247,9 @@ void NowPlayingViewController::goToPage(const QString& name)
 
 void NowPlayingViewController::reInit()
 {
-    // The players page reloads itself once it exists; nothing else depends on the texts.
-    if (playersPage_ && playersPage_->isViewLoaded())
-        playersPage_->view()->setNeedsDisplay();
+    // The players page's texts come from the string table too.
+    if (playersPage_ && playersPage_->isViewLoaded() && playersPage_->tableView())
+        playersPage_->tableView()->reloadData();
 }
 
 void NowPlayingViewController::suspend()

@@ -30,7 +30,9 @@ class Control;
 class ImageView;
 class Label;
 class NPUIArtworkView;
+class MPRootView;
 class NPUIFrontPageController;
+class NPUIMultiPlayer;
 class NPUIMultiStateButton;
 class NPUIPageControl;
 class NPUIPagesView;
@@ -136,6 +138,8 @@ public:
     void contextMenu4Track(const Dict& track, int index);
     ViewController* getCurrentPage() const;
     NPUIPlaylist* playlistPage() const { return playlistPage_; }
+    NPUIMultiPlayer* playersPage() const { return playersPage_; }
+    MPRootView* playersRoot() const { return rootView_; }
     Image currentImage() const;
     void trashList();
     void doToggleEdit(QObject* sender);
@@ -269,7 +273,8 @@ private:
     friend class NPMainWindow;
     NPMainWindowOutlets o_;
     QList<QPointer<ViewController>> pages_;
-    QPointer<ViewController> playersPage_;
+    NPUIMultiPlayer* playersPage_ = nullptr;
+    MPRootView* rootView_ = nullptr;
     NPUIFrontPageController* frontPage_ = nullptr;
     NPUIPlaylist* playlistPage_ = nullptr;
     BarButtonItem* editItem_ = nullptr;

@@ -5,8 +5,8 @@
 #include "Button.h"
 #include "Label.h"
 #include "Log.h"
-#include "TableIndexView.h"
 #include "SectionHeaderView.h"
+#include "TableIndexView.h"
 #include "TableView.h"
 
 #include <QTest>
@@ -26,6 +26,7 @@ public:
     QList<std::pair<TableViewCell::EditingStyle, IndexPath>> commits;
     QList<std::pair<IndexPath, IndexPath>> moves;
     std::function<IndexPath(const IndexPath&, const IndexPath&)> redirect;
+    std::function<View*(int)> headerView;
     bool movable = false;
     bool refuseSelection = false;
     TableViewCell::EditingStyle editingStyle = TableViewCell::EditingStyle::Delete;
@@ -45,6 +46,7 @@ public:
     }
     QString tableViewTitleForHeaderInSection(TableView*, int s) override { return headers.value(s); }
     QString tableViewTitleForFooterInSection(TableView*, int s) override { return footers.value(s); }
+    View* tableViewViewForHeaderInSection(TableView*, int s) override { return headerView ? headerView(s) : nullptr; }
     QStringList sectionIndexTitlesForTableView(TableView*) override { return index; }
     bool tableViewCanMoveRowAtIndexPath(TableView*, const IndexPath&) override { return movable; }
     void tableViewCommitEditingStyle(TableView* table, TableViewCell::EditingStyle style, const IndexPath& p) override
@@ -355,6 +357,25 @@ TEST_F(TableViewTest, AGroupedHeaderOfSeveralLinesGrowsToShowThemAll)
     const Label* label = header->label();
     EXPECT_GE(label->frame().height(), label->sizeThatFits(Size(label->frame().width(), 0)).height());
     EXPECT_GE(label->frame().top(), 0);
+}
+
+TEST_F(TableViewTest, AHeaderViewTheDelegateGivesWinsOverTheSectionTitle)
+{
+    rows_.sections = {numbered(QStringLiteral("a"), 2), numbered(QStringLiteral("b"), 2)};
+    rows_.headers = {QStringLiteral("Living Room"), QStringLiteral("Kitchen")};
+    QPointer<View> own = new View(Rect(0, 0, 320, 36));
+    rows_.headerView = [&](int s) { return s == 0 ? own.data() : nullptr; };
+    makeTable();
+    table_->setSectionHeaderHeight(36);
+    table_->reloadData();
+    settle();
+    EXPECT_EQ(table_->rectForHeaderInSection(0).height(), 36);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->superview(), table_);
+    EXPECT_FALSE(own->isHidden());
+    // Without a view of its own the section shows its title.
+    EXPECT_EQ(table_->rectForHeaderInSection(1).height(), 36);
+    EXPECT_EQ(table_->findSubviewOfClass<SectionHeaderView>() != nullptr, true);
 }
 
 TEST_F(TableViewTest, ADataSourceThatGivesNoCellGetsEmptyRowsAndALoggedLine)

@@ -151,6 +151,9 @@ qreal TableView::headerHeightFor(int section)
     const qreal asked = delegate_ ? delegate_->tableViewHeightForHeaderInSection(this, section) : -1;
     if (asked >= 0)
         return asked;
+    // A view the delegate gives wins over the title.
+    if (View* v = delegateHeaderView(section, false))
+        return headerHeightSet_ ? sectionHeaderHeight_ : v->frame().height();
     const QString title = dataSource_ ? dataSource_->tableViewTitleForHeaderInSection(this, section) : QString();
     if (!title.isEmpty()) {
         if (headerHeightSet_)
@@ -160,8 +163,6 @@ qreal TableView::headerHeightFor(int section)
         // A grouped title wraps, and its header grows by the lines past the first.
         return kGroupedTitleHeader + (section == 0 ? 10 : 0) + SectionHeaderView::headerExtraHeightForTitle(title, frame().width());
     }
-    if (View* v = delegateHeaderView(section, false))
-        return headerHeightSet_ ? sectionHeaderHeight_ : v->frame().height();
     return style_ == Style::Grouped ? sectionHeaderHeight_ : 0;
 }
 
@@ -170,14 +171,14 @@ qreal TableView::footerHeightFor(int section)
     const qreal asked = delegate_ ? delegate_->tableViewHeightForFooterInSection(this, section) : -1;
     if (asked >= 0)
         return asked;
+    if (View* v = delegateHeaderView(section, true))
+        return footerHeightSet_ ? sectionFooterHeight_ : v->frame().height();
     const QString title = dataSource_ ? dataSource_->tableViewTitleForFooterInSection(this, section) : QString();
     if (!title.isEmpty()) {
         if (footerHeightSet_)
             return sectionFooterHeight_;
         return style_ == Style::Plain ? kPlainTitleHeader : SectionHeaderView::footerHeightForTitle(title, frame().width());
     }
-    if (View* v = delegateHeaderView(section, true))
-        return footerHeightSet_ ? sectionFooterHeight_ : v->frame().height();
     return style_ == Style::Grouped ? sectionFooterHeight_ : 0;
 }
 
@@ -604,7 +605,7 @@ void TableView::layoutHeaders()
                 const QString title = dataSource_ ? (footer ? dataSource_->tableViewTitleForFooterInSection(this, s)
                                                             : dataSource_->tableViewTitleForHeaderInSection(this, s))
                                                   : QString();
-                if (View* dv = delegateHeaderView(s, footer); dv && title.isEmpty()) {
+                if (View* dv = delegateHeaderView(s, footer)) {
                     v = dv;
                 } else if (!title.isEmpty()) {
                     const SectionHeaderView::Kind kind = footer ? (style_ == Style::Plain ? SectionHeaderView::Kind::PlainFooter
