@@ -137,6 +137,25 @@ TEST_F(ViewTest, HitTestSkipsHiddenTransparentAndNonInteractiveViews)
     EXPECT_EQ(root.hitTest(Point(65, 65)), back);
 }
 
+TEST_F(ViewTest, SubviewsAddedToAFadedViewFadeWithIt)
+{
+    auto* bar = new View(Rect(0, 0, 100, 40));
+    window_->addSubview(bar);
+    bar->setAlpha(0);
+    auto* item = new View(Rect(10, 10, 20, 20));
+    item->setBackgroundColor(QColor(255, 0, 0));
+    bar->addSubview(item);
+    settle();
+    const QImage shot = window_->grab(QRect(QPoint(0, 0), window_->size())).toImage();
+    const QPointF centre = item->globalPixelsFromPoint(Point(10, 10));
+    const QColor seen = shot.pixelColor(window_->mapFromGlobal(centre.toPoint()));
+    EXPECT_NE(seen, QColor(255, 0, 0)) << "a subview of a view at alpha 0 is not seen";
+    bar->setAlpha(1);
+    settle();
+    const QImage shown = window_->grab(QRect(QPoint(0, 0), window_->size())).toImage();
+    EXPECT_EQ(shown.pixelColor(window_->mapFromGlobal(centre.toPoint())), QColor(255, 0, 0));
+}
+
 TEST_F(ViewTest, ARemovedFirstResponderGivesUpFirstResponder)
 {
     class Responder : public View {

@@ -107,6 +107,8 @@ public:
     TableIndexView* sectionIndexView() const;
     void jumpToSectionIndex(int index);
     bool isReordering() const { return reorderCell_ != nullptr; }
+    // Where the dragged row would land now (none while no row is dragged).
+    IndexPath reorderTargetIndexPath() const { return reorderCell_ ? reorderTarget_ : IndexPath(); }
 
     static constexpr double kUpdateDuration = 0.3;
     static constexpr qreal kGroupedInset = 10;

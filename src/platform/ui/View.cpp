@@ -265,6 +265,9 @@ void View::addSubview(View* view)
     view->raise();
     view->setNeedsLayout();  // a view lays itself out when it joins a hierarchy
     view->didMoveToSuperview();
+    // A faded view that was a leaf fades its new subviews too.
+    if (shownAlpha_ < 0.999 && !opacityEffect_)
+        applyAlpha();
     didAddSubview(view);
 }
 

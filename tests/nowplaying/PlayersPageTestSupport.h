@@ -1,0 +1,152 @@
+// Shared set-up of the player-management tests: the double lists three
+// players, two of them synchronised (groups A: Kitchen and Living Room, B:
+// Bedroom), a player waiting for a server answers UDAP on loopback, and the
+// Now Playing screen shows its page 0. Rows are found from the models, so
+// the tests do not depend on the order in which the groups were made.
+#pragma once
+
+#include "NowPlayingTestSupport.h"
+
+#include "BVTableView.h"
+#include "MPRootView.h"
+#include "NPUIMultiPlayer.h"
+#include "NetworkInterfaces.h"
+#include "PartyModeQueries.h"
+#include "ScreenClasses.h"
+#include "TableViewCell.h"
+#include "UdapDouble.h"
+#include "ZVUDAP.h"
+
+#include <QHostAddress>
+
+inline const QString kLivingID = QStringLiteral("00:04:20:00:00:02");
+inline const QString kBedroomID = QStringLiteral("00:04:20:00:00:03");
+inline const QString kRadioID = QStringLiteral("00:04:20:12:34:56");
+
+class PlayersPageTest : public NowPlayingTest {
+protected:
+    void configure(PlayerDouble::Player&) override
+    {
+        double_.players().addPlayer(kLivingID, QStringLiteral("Living Room"));
+        double_.players().addPlayer(kBedroomID, QStringLiteral("Bedroom"));
+        double_.players().sync(kPlayerID, {kLivingID});
+        configureMore();
+    }
+    virtual void configureMore() {}
+    void SetUp() override
+    {
+        NowPlayingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitFor([&] { return groupsFormed(); })) << "the double's sync groups reach the model";
+        // A player that waits for a server, found over UDAP on loopback.
+        NetworkInterfaces::overrideIPv4Networks(QList<NetworkInterfaces::Ipv4Network>{{loopback(), 0xffffffff}});
+        app_.setMAC(QStringLiteral("0a:0b:0c:0d:0e:0f"));
+        ASSERT_TRUE(radio_.listen());
+        radio_.setSlimProtoPort(double_.slimproto().port());
+        ZVUDAP::setPort(radio_.port());
+        ZVUDAP::sharedUDAP().callDiscovery();
+        ASSERT_TRUE(waitFor([&] { return ZVPlayer::unconRows() == 1; }));
+        showPage();
+    }
+    void TearDown() override
+    {
+        ZVUDAP::resetForTests();
+        NetworkInterfaces::overrideIPv4Networks(std::nullopt);
+        ScreenClasses::unregisterScreen(QStringLiteral("BVMenu"));
+        NowPlayingTest::TearDown();
+        NPUIMultiPlayer::resetClassStateForTests();
+    }
+    virtual bool groupsFormed()
+    {
+        ZVPlayer* living = ZVPlayer::findPlayer(kLivingID);
+        ZVPlayer* bedroom = ZVPlayer::findPlayer(kBedroomID);
+        return ZVSyncedPlaylist::count() == 2 && living && bedroom && player_->syncedPlaylist() &&
+               player_->syncedPlaylist()->playerCount() == 2 && bedroom->syncedPlaylist();
+    }
+    static quint32 loopback() { return QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(); }
+
+    void showPage()
+    {
+        screen_->goToPage(QStringLiteral("Multi Player"));
+        pass();
+    }
+    void top()
+    {
+        table()->setContentOffset(Point(0, 0));
+        settle();
+    }
+    // What the next pass of the run loop does (reloads), then layout.
+    void pass()
+    {
+        advance(0);
+        settle();
+        advance(0);
+        settle();
+    }
+    NPUIMultiPlayer* page() const { return screen_->playersPage(); }
+    BVTableView* table() const { return page()->tableView(); }
+    ZVPlayer* living() const { return ZVPlayer::findPlayer(kLivingID); }
+    ZVPlayer* bedroom() const { return ZVPlayer::findPlayer(kBedroomID); }
+    ZVPlayer* radio() const { return ZVPlayer::findPlayer(kRadioID); }
+    // The section-0 row that shows the player, -1 when none does.
+    int rowOf(const ZVPlayer* player) const
+    {
+        for (int r = 0; r < table()->numberOfRowsInSection(0); ++r) {
+            const IndexPath path = ZVSyncedPlaylist::indexPath4Row(r);
+            if (MPBase::isPlayerKind(MPBase::kindOf(path)) && ZVSyncedPlaylist::player4IndexPath(path) == player)
+                return r;
+        }
+        return -1;
+    }
+    // The title row of the player's group.
+    int titleRowOf(const ZVPlayer* player) const
+    {
+        for (int r = 0; r < table()->numberOfRowsInSection(0); ++r) {
+            const IndexPath path = ZVSyncedPlaylist::indexPath4Row(r);
+            if (MPBase::kindOf(path) == 1 && ZVSyncedPlaylist::player4IndexPath(path) == player->syncedPlaylist()->master())
+                return r;
+        }
+        return -1;
+    }
+    TableViewCell* cellAt(int section, int row)
+    {
+        table()->scrollToRowAtIndexPath(IndexPath(section, row), TableView::ScrollPosition::None, false);
+        settle();
+        return table()->cellForRowAtIndexPath(IndexPath(section, row));
+    }
+    template <typename T>
+    T* tagged(TableViewCell* cell, int tag)
+    {
+        return cell ? dynamic_cast<T*>(cell->contentView()->viewWithTag(tag)) : nullptr;
+    }
+    // Names of the groups in the registry's order, each a list of its players' names.
+    QList<QStringList> groups() const
+    {
+        QList<QStringList> out;
+        for (ZVSyncedPlaylist* g : ZVSyncedPlaylist::allSyncedPlaylists()) {
+            QStringList names;
+            for (ZVPlayer* p : g->players())
+                names << p->name();
+            out << names;
+        }
+        return out;
+    }
+    void edit(bool on)
+    {
+        if (table()->isEditing() != on)
+            page()->doToggleEdit(nullptr);
+        pass();
+    }
+    // A tap on a row, as the finger gives it.
+    void tapRow(int section, int row)
+    {
+        TableViewCell* c = cellAt(section, row);
+        ASSERT_NE(c, nullptr);
+        finger_->tap(c, Point(160, c->bounds().height() / 2));
+        pass();
+    }
+    QList<List> commandsOf(const QString& id, const QString& command) { return double_.players().commands(id, command); }
+
+    UdapDouble radio_{kRadioID};
+};
