@@ -371,6 +371,8 @@ TableViewCell* MPBase::createCheckedPlayerCell(const QString& identifier, const 
     cell->contentView()->addSubview(check);
     cell->setIndentationLevel(editing ? 2 : 1);
     dressLabel(cell->textLabel(), 14, true, QColor(0, 0, 0));
+    // Shown only where the screen lets its rows move.
+    cell->setShowsReorderControl(true);
     return cell;
 }
 
@@ -513,6 +515,7 @@ TableViewCell* MPBase::createPlayerCell(const QString& identifier, const IndexPa
     strip->addSubview(ramp);
     strip->addSubview(louder);
     content->addSubview(strip);
+    cell->setShowsReorderControl(true);
     return cell;
 }
 

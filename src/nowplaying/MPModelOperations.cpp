@@ -1,49 +1,45 @@
 #include "MPModelOperations.h"
 
 #include "Log.h"
-
-// The player model's hand-over and the server's wake-up are built elsewhere;
-// until they are on this branch each operation is "not there", said once.
-namespace {
-void notThere(const QString& name) { Log::once(QStringLiteral("%1 is not there").arg(name)); }
-}
+#include "ZVPlayer.h"
 
 namespace MPModelOperations {
 
 void dropTo(ZVPlayer* player, ZVServer* target)
 {
     if (player && target)
-        notThere(QStringLiteral("ZVPlayer dropTo:"));
+        player->dropTo(target);
 }
 
-void grab(ZVPlayer* player, ZVSyncedPlaylist*)
+void grab(ZVPlayer* player, ZVSyncedPlaylist* group)
 {
     if (player)
-        notThere(QStringLiteral("ZVPlayer grab:"));
+        player->grab(group);
 }
 
 void udapConnectTo(ZVPlayer* player, ZVServer* server)
 {
     if (player && server)
-        notThere(QStringLiteral("ZVPlayer udapConnectTo:"));
+        player->udapConnectTo(server);
 }
 
-void udapGrab(ZVPlayer* player, ZVSyncedPlaylist*)
+void udapGrab(ZVPlayer* player, ZVSyncedPlaylist* group)
 {
     if (player)
-        notThere(QStringLiteral("ZVPlayer udapGrab:"));
+        player->udapGrab(group);
 }
 
 void syncOnShowUp(const QString& memberID, const QString& masterID)
 {
-    if (!memberID.isEmpty() && !masterID.isEmpty())
-        notThere(QStringLiteral("ZVPlayer addShowupCmd:forPlayerID:withTarget:withObject:"));
+    ZVPlayer::addShowupCmd(QStringLiteral("syncPlayer:toPlayerID:"), memberID, nullptr, Value(masterID));
 }
 
+// The server's wake-up is built with the server configurations; until it is on
+// this branch it is "not there", said once.
 void wake(ZVServer* server)
 {
     if (server)
-        notThere(QStringLiteral("ZVServer doWOL:"));
+        Log::once(QStringLiteral("ZVServer doWOL: is not there"));
 }
 
 }

@@ -8,12 +8,14 @@
 #include "NowPlayingTestSupport.h"
 
 #include "BVTableView.h"
+#include "Control.h"
 #include "MPRootView.h"
 #include "NPUIMultiPlayer.h"
 #include "NetworkInterfaces.h"
 #include "PartyModeQueries.h"
 #include "ScreenClasses.h"
 #include "TableViewCell.h"
+#include "TouchTracker.h"
 #include "UdapDouble.h"
 #include "ZVUDAP.h"
 
@@ -149,4 +151,54 @@ protected:
     QList<List> commandsOf(const QString& id, const QString& command) { return double_.players().commands(id, command); }
 
     UdapDouble radio_{kRadioID};
+};
+
+// The drop tests: the groups in the order A, B.
+class PlayersPageDrops : public PlayersPageTest {
+protected:
+    void SetUp() override
+    {
+        PlayersPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A group of one moves to a place in the registry without a word to the server.
+        bedroom()->syncedPlaylist()->unSyncPlayer(bedroom(), 1);
+        page()->reloadSoon();
+        pass();
+        ASSERT_EQ(titleRowOf(player_), 1);
+        edit(true);
+    }
+    ZVPlayer* a1() const { return player_->syncedPlaylist()->players().at(0); }
+    ZVPlayer* a2() const { return player_->syncedPlaylist()->players().at(1); }
+    // Drags a row by its grip until the table would drop it at the place given; releases it when asked.
+    bool dragRow(const IndexPath& from, const IndexPath& to, bool release = true)
+    {
+        TableViewCell* c = cellAt(from.section(), from.row());
+        Control* grip = c ? c->reorderControl() : nullptr;
+        if (!grip || grip->isHidden())
+            return false;
+        Point at = grip->convertPointToView(grip->bounds().center(), nullptr);
+        finger_->press(window_.get(), at);
+        // A finger held on the grip a moment, as the table wants before it hands the touch on.
+        advance(TouchTracker::kContentTouchDelay);
+        const bool down = to.section() > from.section() || (to.section() == from.section() && to.row() > from.row());
+        for (int i = 0; i < 300 && table()->reorderTargetIndexPath() != to; ++i) {
+            at = at + Point(0, down ? 2 : -2);
+            finger_->moveTo(window_.get(), at);
+        }
+        const bool reached = table()->reorderTargetIndexPath() == to;
+        if (release)
+            finger_->release();
+        return reached;
+    }
+    // The drop acts half a second later; then the server's word comes back.
+    void afterTheDrop()
+    {
+        advance(NPUIMultiPlayer::kDropDelay);
+        pass();
+        roundTrip();
+        pass();
+    }
+    // The table shows as many rows as the models give.
+    bool consistent() { return table()->numberOfRowsInSection(0) == ZVSyncedPlaylist::rows(); }
 };

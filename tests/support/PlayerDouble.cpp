@@ -215,6 +215,12 @@ Value PlayerDouble::answer(const QString& id, const List& words)
     }
     if (command == kStatus)
         return status(id, words);
+    if (command == QLatin1String("sync") && words.at(1).toString() == QLatin1String("?")) {
+        // The other players of its group, or "-" (as the captured server answers).
+        QStringList others = groupOf(id);
+        others.removeAll(id);
+        return Dict{{QStringLiteral("_sync"), others.isEmpty() ? QStringLiteral("-") : others.join(u',')}};
+    }
     if (command == QLatin1String("getexternalvolumeinfo"))
         return p->volumeInfo;
     if (command == QLatin1String("playerpref") && words.at(1).toString() == QLatin1String("alarmsEnabled"))
@@ -267,9 +273,19 @@ bool PlayerDouble::apply(Player& p, const List& words)
         if (a1 == QLatin1String("-")) {
             const QString master = p.master;
             p.master.clear();
-            // A master left alone is no group any more.
-            if (Player* m = player(master); m && groupOf(master).size() == 1)
+            if (master == p.id) {
+                // The master leaves: the others stay together under the next of them.
+                QList<Player*> rest;
+                for (const auto& q : players_) {
+                    if (q->master == p.id)
+                        rest << q.get();
+                }
+                for (Player* q : rest)
+                    q->master = rest.size() > 1 ? rest.first()->id : QString();
+            } else if (Player* m = player(master); m && groupOf(master).size() == 1) {
+                // A master left alone is no group any more.
                 m->master.clear();
+            }
         } else if (Player* other = player(a1)) {
             const QString master = p.master.isEmpty() ? p.id : p.master;
             p.master = master;
@@ -303,6 +319,8 @@ bool PlayerDouble::apply(Player& p, const List& words)
         }
     } else if (command == QLatin1String("playlistcontrol")) {
         p.timestamp += 1;
+    } else if (command == QLatin1String("connect")) {
+        // The player leaves for the server named; whoever plays that server takes it in.
     } else {
         return false;  // "Unknown in dispatch table", as the server says
     }
