@@ -504,14 +504,23 @@ void ZVJSONRPCRequest::adopt(std::unique_ptr<ZVJSONRPCRequest> request)
 
 void ZVJSONRPCRequest::cancelGarbage(const QObject* target)
 {
+    cancelWhere(target, [target](const ZVJSONRPCRequest& r) {
+        return r.targetKey_ == target || static_cast<const QObject*>(r.server_.data()) == target ||
+               static_cast<const QObject*>(r.player_.data()) == target;
+    });
+}
+
+void ZVJSONRPCRequest::cancelRepliesTo(const QObject* target)
+{
+    cancelWhere(target, [target](const ZVJSONRPCRequest& r) { return r.targetKey_ == target; });
+}
+
+void ZVJSONRPCRequest::cancelWhere(const QObject* target, const std::function<bool(const ZVJSONRPCRequest&)>& aimed)
+{
     if (!target)
         return;
     for (const QPointer<ZVJSONRPCRequest>& request : ZVRequestHeap::requests()) {
-        if (!request)
-            continue;
-        const bool aimed = request->targetKey_ == target || static_cast<const QObject*>(request->server_.data()) == target ||
-                           static_cast<const QObject*>(request->player_.data()) == target;
-        if (!aimed)
+        if (!request || !aimed(*request))
             continue;
         if (request->thread() == QThread::currentThread())
             request->cancel();

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,9 @@ public:
     // Cancels every heap request aimed at the object: its target, its server or its player.
     // (A request's target, server and player going away cancel it by themselves too.)
     static void cancelGarbage(const QObject* target);
+    // Cancels only the heap requests whose replies go to the object; a command
+    // sent for it without anyone waiting for its reply still goes out.
+    static void cancelRepliesTo(const QObject* target);
     // Empties the heap: its requests end without a word to their targets.
     static void collect_garbage();
     static int heapSize();
@@ -146,6 +150,7 @@ protected:
     void rebind(ZVServer* server, ZVPlayer* player, bool forPlayer);
 
 private:
+    static void cancelWhere(const QObject* target, const std::function<bool(const ZVJSONRPCRequest&)>& aimed);
     void watch(ZVServer* server, ZVPlayer* player);
 
     static void adopt(std::unique_ptr<ZVJSONRPCRequest> request);

@@ -197,7 +197,8 @@ void ZVPlayer::executeShowupCmds()
 void ZVPlayer::notifyServerChange(const Notification&)
 {
     for (ZVPlayer* p : allPlayers()) {
-        ZVJSONRPCRequest::cancelGarbage(p);
+        // Only what waits to call the player back: a hand-over sent just before the change still goes out.
+        ZVJSONRPCRequest::cancelRepliesTo(p);
         if (ZVServer* s = p->server())
             if (ZVNotificationStream* stream = s->notificationStream())
                 stream->removeNotifiersForTarget(p);
@@ -218,10 +219,11 @@ void ZVPlayer::syncToPlayerID(const QString& masterID)
     if (masterID.isEmpty())
         return;
     ZVPlayer* master = findPlayer(masterID);
-    if (master && master->server() && master->server()->isCurrentServer()) {
+    // A master that has just shown up has no group until its first status: that is not there yet either.
+    ZVSyncedPlaylist* group = master && master->server() && master->server()->isCurrentServer() ? master->syncedPlaylist() : nullptr;
+    if (group) {
         tables().syncRetry.remove(masterID);
-        if (ZVSyncedPlaylist* group = master->syncedPlaylist())
-            group->addSyncedPlayer(this);
+        group->addSyncedPlayer(this);
         return;
     }
     // 1, 2, 3, 5 and 10 s apart: six tries over 21 s.

@@ -54,6 +54,20 @@ TEST_F(HandoverTest, SynchronisingWaitsForTheMasterToShowUp)
     EXPECT_EQ(commandsOf(master, "sync").size(), 1);  // no retry left over
 }
 
+TEST_F(HandoverTest, AMasterWhoseGroupIsNotMadeYetIsWaitedFor)
+{
+    // The master is on the current server already, but its first status (and so its group) comes later.
+    ZVPlayer* master = ZVPlayer::ZVPlayerWithID("00:00:00:00:00:01", server_);
+    ZVPlayer* slave = ZVPlayer::ZVPlayerWithID("00:00:00:00:00:02", server_);
+    slave->syncToPlayerID(master->playerID());  // tries at 0, 1, 3 s
+    clock_->advance(2.0);
+    master->setSyncedPlaylist(ZVSyncedPlaylist::initWithMaster(master));
+    EXPECT_TRUE(commandsOf(master, "sync").isEmpty());
+    clock_->advance(1.0);
+    ASSERT_EQ(commandsOf(master, "sync").size(), 1);
+    EXPECT_EQ(commandsOf(master, "sync")[0].at(1).toString(), slave->playerID());
+}
+
 TEST_F(HandoverTest, AMasterThatNeverComesEndsTheTriesAfter21Seconds)
 {
     ZVPlayer* slave = ZVPlayer::ZVPlayerWithID("00:00:00:00:00:02", server_);
