@@ -5,7 +5,6 @@
 #include "Color.h"
 #include "ImageView.h"
 #include "Log.h"
-#include "MPModelOperations.h"
 #include "NPText.h"
 #include "NPUIMultiPlayer.h"
 #include "TableViewCell.h"
@@ -165,13 +164,13 @@ void MPAVSelectPlayers::dismissDone()
                 masters << master->playerID();
             members[master->playerID()] << p->playerID();
         }
-        MPModelOperations::dropTo(p, target);
+        p->dropTo(target);
     }
     if (target)
         ZVServer::setCurrentServer(target);
     for (const QString& master : masters) {
         for (const QString& member : members.value(master))
-            MPModelOperations::syncOnShowUp(member, master);
+            ZVPlayer::addShowupCmd(QStringLiteral("syncPlayer:toPlayerID:"), member, nullptr, Value(master));
     }
     if (targetPlayer_)
         ZVPlayer::setCurrentPlayer(targetPlayer_);

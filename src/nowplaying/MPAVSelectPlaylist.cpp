@@ -2,7 +2,6 @@
 
 #include "BVTableView.h"
 #include "Log.h"
-#include "MPModelOperations.h"
 #include "NPText.h"
 #include "NPUIMultiPlayer.h"
 #include "ZVPlayer.h"
@@ -95,9 +94,9 @@ void MPAVSelectPlaylist::tableViewDidSelectRowAtIndexPath(TableView*, const Inde
             if (!p)
                 continue;
             if (!p->server())
-                MPModelOperations::udapGrab(p, target);
+                p->udapGrab(target);
             else if (p->server() != current)
-                MPModelOperations::grab(p, target);
+                p->grab(target);
             else if (!target->hasPlayer(p))
                 target->addSyncedPlayer(p);
         }

@@ -4,7 +4,6 @@
 #include "ImageView.h"
 #include "Log.h"
 #include "Label.h"
-#include "MPModelOperations.h"
 #include "NPText.h"
 #include "NPUIMultiPlayer.h"
 #include "TableViewCell.h"
@@ -130,9 +129,9 @@ void MPAVSelectServer::tableViewDidSelectRowAtIndexPath(TableView*, const IndexP
             if (!p)
                 continue;
             if (!p->server())
-                MPModelOperations::udapConnectTo(p, target);
+                p->udapConnectTo(target);
             else if (p->server() != target)
-                MPModelOperations::dropTo(p, target);
+                p->dropTo(target);
         }
     }
     if (multiplayer_)

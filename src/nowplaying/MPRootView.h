@@ -6,11 +6,12 @@
 #pragma once
 
 #include "NavigationController.h"
+#include "NowPlayingAccess.h"
 #include "ZVNowPlayingPage.h"
 
 #include <QPointer>
 
-class MPRootView final : public NavigationController, public ZVNowPlayingPage {
+class MPRootView final : public NavigationController, public ZVNowPlayingPage, public PlayerManagementNavigation {
     Q_OBJECT
 public:
     static constexpr qreal kControlsInset = 96;
@@ -22,6 +23,8 @@ public:
 
     QString pageName() const override;
     QString pageTitle() const override;
+    // None: screens pushed into the page keep their own titles.
+    QString universalPageTitle() const override { return QString(); }
     bool hasToggleEdit() const override;
     void doToggleEdit(QObject* sender) override;
     QString getEditLabel() const override;
@@ -29,7 +32,6 @@ public:
     bool goBackAnimated(bool animated) override;
     bool hasGoHome() const override { return true; }
     void goHomeAnimated(bool animated) override;
-    bool hasAdaptInsets() const override { return true; }
     EdgeInsets adaptInsets(const EdgeInsets& insets) const override;
 
     void viewWillDisappear(bool animated) override;

@@ -13,12 +13,12 @@
 #include "Log.h"
 #include "MPAVSelectPlaylist.h"
 #include "MPAVSelectServer.h"
-#include "MPModelOperations.h"
 #include "NPText.h"
 #include "NavigationItem.h"
 #include "NPUIMultiStateButton.h"
 #include "NPUISliders.h"
 #include "NavigationBar.h"
+#include "NavigationController.h"
 #include "NowPlayingViewController.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
@@ -244,7 +244,8 @@ void NPUIMultiPlayer::configMenu4CurrentServer(QObject*)
 void NPUIMultiPlayer::doSelectWol(Control* sender)
 {
     ZVServer* server = sender && sender->tag() == kTagHeaderWake ? ZVServer::currentServer() : server4Subview(sender);
-    MPModelOperations::wake(server);
+    if (server)
+        server->doWOL(true);
 }
 
 // --- Row controls -------------------------------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "NPUIMultiPlayer.h"
 
 #include "BVTableView.h"
-#include "MPModelOperations.h"
 #include "Scheduler.h"
 #include "TableViewCell.h"
 #include "ZVPlayer.h"
@@ -179,7 +178,7 @@ void NPUIMultiPlayer::doGrabUdapPlayer(const Drop& drop)
         // Dropped just above a player row it joins that group; anywhere else it is only connected.
         const int kind = kindOf(drop.destination);
         ZVSyncedPlaylist* group = isPlayerKind(kind) ? drop.destinationGroup.data() : nullptr;
-        MPModelOperations::udapGrab(q, group);
+        q->udapGrab(group);
     }
     if (!rowsAsLeft(drop)) {
         reloadSoon();

@@ -7,6 +7,7 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "ImageView.h"
+#include "MagicPacketSink.h"
 #include "Label.h"
 #include "NPUIMultiStateButton.h"
 #include "NPUISliders.h"
@@ -311,4 +312,30 @@ TEST_F(PlayersPage, ACellThatNamesNobodyIsBlankedNotLeftShowingAnotherPlayer)
     TableViewCell* waiting = cellAt(1, 0);
     page()->configureUnconPlayerCell(waiting, IndexPath{1, 4});
     EXPECT_TRUE(waiting->textLabel()->text().isEmpty());
+}
+
+TEST_F(PlayersPage, TheHeadersWakeButtonShowsForAServerWakenOnRequestAndSendsTheMagicPacket)
+{
+    MagicPacketSink sink;
+    ASSERT_TRUE(sink.listen());
+    server_->setMac(QByteArray::fromHex("001b213a4c5d"));
+    ASSERT_TRUE(server_->setWOLPort(sink.port()));
+    struct Case {
+        int flags;
+        bool shown;
+    };
+    for (const Case c : {Case{0x100, false}, Case{0x110, true}}) {
+        server_->setUseWOL(c.flags);
+        pass();
+        View* header = page()->tableViewViewForHeaderInSection(table(), 0);
+        auto* wake = dynamic_cast<NPUIMultiStateButton*>(header->viewWithTag(NPUIMultiPlayer::kTagHeaderWake));
+        ASSERT_NE(wake, nullptr);
+        EXPECT_EQ(!wake->isHidden(), c.shown) << c.flags;
+        EXPECT_EQ(header->viewWithTag(MPBase::kTagName)->frame().x(), c.shown ? 45 : 11) << c.flags;
+    }
+    sink.clear();
+    auto* wake = page()->tableViewViewForHeaderInSection(table(), 0)->viewWithTag(NPUIMultiPlayer::kTagHeaderWake);
+    finger_->tap(wake);
+    ASSERT_TRUE(waitFor([&] { return !sink.wakeups().isEmpty(); }));
+    EXPECT_EQ(sink.wakeups().first(), QStringLiteral("00:1b:21:3a:4c:5d"));
 }

@@ -221,6 +221,10 @@ Value PlayerDouble::answer(const QString& id, const List& words)
         others.removeAll(id);
         return Dict{{QStringLiteral("_sync"), others.isEmpty() ? QStringLiteral("-") : others.join(u',')}};
     }
+    if (command == QLatin1String("mixer") && words.at(1).toString() == QLatin1String("volume") && words.at(2).toString() == QLatin1String("?")) {
+        // As a text, negative while muted.
+        return Dict{{QStringLiteral("_volume"), QString::number(p->muted ? -p->volume : p->volume)}};
+    }
     if (command == QLatin1String("getexternalvolumeinfo"))
         return p->volumeInfo;
     if (command == QLatin1String("playerpref") && words.at(1).toString() == QLatin1String("alarmsEnabled"))

@@ -4,7 +4,7 @@
 // "getexternalvolumeinfo", "playerpref", "alarms" and "trackstat" as the
 // captured server types them, lets the commands it receives change the
 // player (volume, mute, power, transport, playlist, sync, name), answers
-// "sync ?", takes "connect" (a link between doubles moves the player) and then
+// "sync ?" and "mixer volume ?", takes "connect" (a link between doubles moves the player) and then
 // pushes the new status on the player's subscription. Every command a player
 // receives is kept, in order, with the POST that carried it.
 #pragma once

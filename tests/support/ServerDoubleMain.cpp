@@ -2,7 +2,8 @@
 // for pointing the live tests (or the application) at it. It prints the
 // HTTP address, then the SlimProto address, then the audio source's, then the
 // UDP discovery responder's and that of a player waiting for a server (UDAP),
-// one a line; players that connect over SlimProto are listed and play its track.
+// one a line. It lists one connected player (more with --players); players
+// that connect over SlimProto are listed too and play its track.
 // With --basic-auth every HTTP address asks for that user and password.
 #include "ServerDouble.h"
 #include "SlimProtoPlayerLink.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("discovery-port"), QStringLiteral("UDP discovery port (0: any free one)"), QStringLiteral("port"),
                       QStringLiteral("0")});
+    parser.addOption({QStringLiteral("players"), QStringLiteral("connected players the server lists (at least 1)"), QStringLiteral("count"),
+                      QStringLiteral("1")});
     parser.addOption({QStringLiteral("udap-port"), QStringLiteral("UDAP port of a player waiting for a server (0: any free one)"),
                       QStringLiteral("port"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("basic-auth"), QStringLiteral("every address asks for HTTP Basic authentication with this user and password"),
@@ -93,8 +97,12 @@ int main(int argc, char** argv)
         }
         link.setTrack(f.readAll(), contentType, format);
     }
-    // One connected player, as the captures' server had, so its status can be followed.
+    // One connected player, as the captures' server had, so its status can be followed; more when asked for.
     server.players().addPlayer(QStringLiteral("02:00:00:00:00:01"), QStringLiteral("ProbePlayer"), QStringLiteral("squeezeplay"));
+    const int players = std::clamp(parser.value(QStringLiteral("players")).toInt(), 1, 99);
+    for (int i = 2; i <= players; ++i)
+        server.players().addPlayer(QStringLiteral("02:00:00:00:00:%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("ProbePlayer %1").arg(i),
+                                   QStringLiteral("squeezeplay"));
     // And one player that waits for a server; pointed at this one, it connects over SlimProto.
     UdapDouble waiting;
     waiting.setSlimProtoPort(server.slimproto().port());

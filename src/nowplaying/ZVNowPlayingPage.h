@@ -1,12 +1,7 @@
 // ZVNowPlayingPage: what a page of the Now Playing pager answers: its fixed
 // name, its spoken title, and the optional edit, back and home operations
 // (each "has" tells whether the page offers it; the screen skips it otherwise).
-// A screen whose navigation controller is a page runs inside the
-// player-management page and takes its darker look and its insets.
 #pragma once
-
-#include "Geometry.h"
-#include "NavigationController.h"
 
 #include <QString>
 
@@ -32,13 +27,4 @@ public:
     // A hold on the main-menu button; a page without it treats a hold as a tap.
     virtual bool hasGoHome() const { return false; }
     virtual void goHomeAnimated(bool /*animated*/) {}
-    // Tables pushed into the page pass their content insets through this when it has it.
-    virtual bool hasAdaptInsets() const { return false; }
-    virtual EdgeInsets adaptInsets(const EdgeInsets& insets) const { return insets; }
 };
-
-// The page a screen runs inside (its navigation controller), or none.
-inline ZVNowPlayingPage* enclosingNowPlayingPage(const ViewController* screen)
-{
-    return screen ? dynamic_cast<ZVNowPlayingPage*>(screen->navigationController()) : nullptr;
-}
