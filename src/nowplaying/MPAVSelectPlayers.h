@@ -32,16 +32,7 @@ public:
     int tableViewNumberOfRowsInSection(TableView*, int section) override;
     qreal tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& path) override;
     IndexPath tableViewWillSelectRowAtIndexPath(TableView*, const IndexPath& path) override;
-    bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath& path) override { return playerCellAtIndexPath(path); }
-    bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView*, const IndexPath& path) override
-    {
-        return playerCellAtIndexPath(path);
-    }
-    TableViewCell::EditingStyle tableViewEditingStyleForRowAtIndexPath(TableView*, const IndexPath&) override
-    {
-        return TableViewCell::EditingStyle::None;
-    }
-    bool playerCellAtIndexPath(const IndexPath& tablePath) const;
+    bool playerCellAtIndexPath(const IndexPath& tablePath) const override;
     IndexPath playerIndexForTableIndex(const IndexPath& tablePath) const override;
     QString reuseIdentifierForModelPath(const IndexPath& tablePath, const IndexPath& modelPath) const override;
     ZVServer* server4IndexPath(const IndexPath& path) const override;

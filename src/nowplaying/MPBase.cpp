@@ -388,20 +388,17 @@ TableViewCell* MPBase::createUnconPlayerCell(const QString& identifier, const In
 
 void MPBase::configureServerPlayerCell(TableViewCell* cell, const IndexPath& modelPath)
 {
-    ZVPlayer* player = serverPlayer4IndexPath(modelPath);
-    if (!player) {
-        blankCell(cell);
-        return;
-    }
-    cell->imageView()->setImage(Image());
-    cell->textLabel()->setText(player->name());
-    cell->setAccessibilityLabel(spokenName(player->name(), npText("PLAYER", "Player")));
-    configureCheckedPlayerCell(cell, player, QString());
+    configureNamedPlayerCell(cell, serverPlayer4IndexPath(modelPath));
 }
 
 void MPBase::configureUnconPlayerCell(TableViewCell* cell, const IndexPath& modelPath)
 {
-    ZVPlayer* player = unconPlayer4IndexPath(modelPath);
+    configureNamedPlayerCell(cell, unconPlayer4IndexPath(modelPath));
+}
+
+// A row that shows only the player's name and its check mark.
+void MPBase::configureNamedPlayerCell(TableViewCell* cell, ZVPlayer* player)
+{
     if (!player) {
         blankCell(cell);
         return;

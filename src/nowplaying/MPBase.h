@@ -91,6 +91,17 @@ public:
     virtual QString reuseIdentifierForModelPath(const IndexPath& tablePath, const IndexPath& modelPath) const;
     // The player a row shows, for checking (none for every row that shows nobody).
     virtual ZVPlayer* playerAtTablePath(const IndexPath& tablePath) const;
+    // The rows that take part in editing (they indent and may be checked); none in the base.
+    virtual bool playerCellAtIndexPath(const IndexPath&) const { return false; }
+    bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath& path) override { return playerCellAtIndexPath(path); }
+    bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        return playerCellAtIndexPath(path);
+    }
+    TableViewCell::EditingStyle tableViewEditingStyleForRowAtIndexPath(TableView*, const IndexPath&) override
+    {
+        return TableViewCell::EditingStyle::None;
+    }
 
     TableViewCell* createEmptyCell(const QString& identifier, const IndexPath& modelPath);
     void configureEmptyCell(TableViewCell* cell, const IndexPath& modelPath);
@@ -169,6 +180,7 @@ protected:
 private:
     TableViewCell* createCheckedPlayerCell(const QString& identifier, const QString& background);
     void configureCheckedPlayerCell(TableViewCell* cell, ZVPlayer* player, const QString& hintOutsideEditing);
+    void configureNamedPlayerCell(TableViewCell* cell, ZVPlayer* player);
     void blankCell(TableViewCell* cell);
 
     BVTableView* tableView_ = nullptr;

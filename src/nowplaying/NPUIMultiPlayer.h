@@ -70,17 +70,8 @@ public:
     QString tableViewTitleForHeaderInSection(TableView*, int section) override;
     View* tableViewViewForHeaderInSection(TableView*, int section) override;
     qreal tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& path) override;
-    bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath& path) override { return playerCellAtIndexPath(path); }
     bool tableViewCanMoveRowAtIndexPath(TableView*, const IndexPath& path) override { return playerCellAtIndexPath(path); }
-    bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView*, const IndexPath& path) override
-    {
-        return playerCellAtIndexPath(path);
-    }
-    TableViewCell::EditingStyle tableViewEditingStyleForRowAtIndexPath(TableView*, const IndexPath&) override
-    {
-        return TableViewCell::EditingStyle::None;
-    }
-    bool playerCellAtIndexPath(const IndexPath& tablePath) const;
+    bool playerCellAtIndexPath(const IndexPath& tablePath) const override;
     IndexPath playerIndexForTableIndex(const IndexPath& tablePath) const override;
     QString reuseIdentifierForModelPath(const IndexPath& tablePath, const IndexPath& modelPath) const override;
 

@@ -31,10 +31,8 @@ protected:
         if (IsSkipped())
             return;
         Animation::setInstant(true);
-        AppDelegate::shared().removeAppStateForKey(AppStateKey::currentPlayer);
-        server_ = ZVServer::initWithURLString(address_);
-        ZVServer::setCurrentServer(server_);
-        ASSERT_TRUE(wait([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }));
+        server_ = openCurrentServer();
+        ASSERT_NE(server_, nullptr);
         ASSERT_TRUE(wait([&] { return !ZVPlayer::playersForServer(server_).isEmpty(); })) << "the server lists no player";
         // A player with something in its playlist.
         for (ZVPlayer* p : ZVPlayer::playersForServer(server_)) {

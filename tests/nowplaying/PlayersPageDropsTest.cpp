@@ -5,6 +5,7 @@
 #include "PlayersPageTestSupport.h"
 
 #include "Control.h"
+#include "Label.h"
 #include "SlimProtoDouble.h"
 
 #include <QTimer>
@@ -135,5 +136,22 @@ TEST_F(PlayersPageDrops, AWaitingPlayerThatVanishesMidSetUpLeavesAConsistentPage
     EXPECT_EQ(radio(), nullptr);
     pass();
     EXPECT_EQ(table()->numberOfRowsInSection(1), 0);
+    EXPECT_TRUE(consistent());
+}
+
+TEST_F(PlayersPageDrops, APlayerDroppedWithinItsOwnGroupSendsNothingAndTheRowsGoBack)
+{
+    const QString a1id = a1()->playerID();
+    const QString a2id = a2()->playerID();
+    // a2 just above a1: the group it would join is its own.
+    ASSERT_TRUE(dragRow(IndexPath(0, 3), IndexPath(0, 2)));
+    afterTheDrop();
+    EXPECT_TRUE(commandsOf(a1id, "sync").isEmpty());
+    EXPECT_TRUE(commandsOf(a2id, "sync").isEmpty());
+    EXPECT_EQ(rowOf(a1()), 2);
+    EXPECT_EQ(rowOf(a2()), 3);
+    // The rows show the models' order again.
+    EXPECT_EQ(tagged<Label>(cellAt(0, 2), MPBase::kTagName)->text(), a1()->name());
+    EXPECT_EQ(tagged<Label>(cellAt(0, 3), MPBase::kTagName)->text(), a2()->name());
     EXPECT_TRUE(consistent());
 }

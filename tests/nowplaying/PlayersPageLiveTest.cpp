@@ -39,13 +39,11 @@ protected:
         LiveServerTest::SetUp();
         if (IsSkipped())
             return;
-        AppDelegate::shared().removeAppStateForKey(AppStateKey::currentPlayer);
         AppDelegate::shared().addAppState(QStringLiteral("1.0"), AppStateKey::multiPlayerHelp1);
-        server_ = ZVServer::initWithURLString(address_);
-        ZVServer::setCurrentServer(server_);
-        ASSERT_TRUE(wait([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }));
-        QTest::qWaitFor([&] { return players().size() >= 2; }, 5000);
-        if (players().size() < 2)
+        server_ = openCurrentServer();
+        ASSERT_NE(server_, nullptr);
+        // A server lists its players in its first status.
+        if (!QTest::qWaitFor([&] { return players().size() >= 2; }, 5000))
             GTEST_SKIP() << "the server has fewer than two players connected";
         window_ = std::make_unique<Window>();
         window_->makeKeyAndVisible();
@@ -158,7 +156,7 @@ TEST_F(PlayersPageLive, AVolumeChangeOnAPlayersRowReachesTheServer)
 {
     ZVPlayer* p = nullptr;
     for (ZVPlayer* candidate : players()) {
-        if (wait([&] { return candidate->volumeFeatureLevel() != 0; }) && candidate->volumeFeatureLevel() == 8)
+        if (QTest::qWaitFor([&] { return candidate->volumeFeatureLevel() != 0; }, 5000) && candidate->volumeFeatureLevel() == 8)
             p = candidate;
         if (p)
             break;

@@ -339,3 +339,83 @@ TEST_F(PlayersPage, TheHeadersWakeButtonShowsForAServerWakenOnRequestAndSendsThe
     ASSERT_TRUE(waitFor([&] { return !sink.wakeups().isEmpty(); }));
     EXPECT_EQ(sink.wakeups().first(), QStringLiteral("00:1b:21:3a:4c:5d"));
 }
+
+TEST_F(PlayersPage, TheTutorialComesUpAFifthOfASecondAfterThePageIsFirstShownInARun)
+{
+    // The set-up showed the page already: its tutorial (not there) has had its turn.
+    advance(1);
+    int made = 0;
+    ScreenClasses::registerScreen(QStringLiteral("ZVHMultiPlayer"), ScreenClasses::kPlainInit, [&](const ScreenArguments&) -> ViewController* {
+        ++made;
+        return new ViewController();
+    });
+    const auto showAgain = [&] {
+        screen_->goToPage(QStringLiteral("Now Playing"));
+        pass();
+        showPage();
+    };
+    struct Case {
+        const char* seen;
+        int shown;
+    };
+    for (const Case c : {Case{"1.0", 0}, Case{"0", 1}}) {
+        NPUIMultiPlayer::resetClassStateForTests();
+        app_.addAppState(QString::fromLatin1(c.seen), AppStateKey::multiPlayerHelp1);
+        made = 0;
+        showAgain();
+        advance(NPUIMultiPlayer::kTutorialDelay / 2);
+        EXPECT_EQ(made, 0) << c.seen;
+        advance(NPUIMultiPlayer::kTutorialDelay / 2);
+        EXPECT_EQ(made, c.shown) << c.seen;
+    }
+    EXPECT_NE(screen_->presentedViewController(), nullptr);
+    screen_->dismissModalViewControllerAnimated(false);
+    pass();
+    // Not again in the same run.
+    showAgain();
+    advance(1);
+    EXPECT_EQ(made, 1);
+    ScreenClasses::unregisterScreen(QStringLiteral("ZVHMultiPlayer"));
+}
+
+namespace {
+
+// Bedroom's volume goes only up and down in steps.
+class SteppingPlayer : public PlayersPage {
+protected:
+    void configureMore() override
+    {
+        double_.players().player(kBedroomID)->volumeInfo = List{"getexternalvolumeinfo", "relative:1", "precise:0"};
+    }
+};
+
+}
+
+TEST_F(SteppingPlayer, ShowsTheStepButtonsOutsideEditModeAndAHeldButtonStepsEveryFifthOfASecond)
+{
+    ASSERT_TRUE(waitFor([&] { return bedroom()->volumeFeatureLevel() == 1; }));
+    page()->reloadSoon();
+    pass();
+    TableViewCell* bed = cellAt(0, rowOf(bedroom()));
+    EXPECT_TRUE(tagged<NPUISlider>(bed, MPBase::kTagVolumeSlider)->isHidden());
+    View* strip = bed->contentView()->viewWithTag(MPBase::kTagVolumeStrip);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(tagged<View>(cellAt(0, rowOf(player_)), MPBase::kTagVolumeStrip)->isHidden()) << "an absolute volume has its slider";
+
+    auto* softer = dynamic_cast<Button*>(strip->viewWithTag(MPBase::kTagSofter));
+    ASSERT_NE(softer, nullptr);
+    finger_->press(softer, softer->bounds().center());
+    advance(TouchTracker::kContentTouchDelay);  // the table hands a held touch on
+    ASSERT_TRUE(waitFor([&] { return commandsOf(kBedroomID, "mixer").size() == 1; }));
+    advance(NPUIMultiPlayer::kStepRepeat);
+    ASSERT_TRUE(waitFor([&] { return commandsOf(kBedroomID, "mixer").size() == 2; }));
+    EXPECT_EQ(commandsOf(kBedroomID, "mixer").last().at(2), Value("-5"));
+    finger_->release();
+    advance(NPUIMultiPlayer::kStepRepeat);
+    roundTrip();
+    EXPECT_EQ(commandsOf(kBedroomID, "mixer").size(), 2) << "released: no more steps";
+
+    edit(true);
+    EXPECT_TRUE(cellAt(0, rowOf(bedroom()))->contentView()->viewWithTag(MPBase::kTagVolumeStrip)->isHidden());
+}

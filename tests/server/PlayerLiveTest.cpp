@@ -22,10 +22,8 @@ protected:
         LiveServerTest::SetUp();
         if (IsSkipped())
             return;
-        AppDelegate::shared().removeAppStateForKey(AppStateKey::currentPlayer);
-        server_ = ZVServer::initWithURLString(address_);
-        ZVServer::setCurrentServer(server_);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }, 30000));
+        server_ = openCurrentServer();
+        ASSERT_NE(server_, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ZVPlayer::playersForServer(server_).isEmpty(); }, 30000))
             << "the server lists no connected player";
     }
