@@ -9,6 +9,7 @@
 #include "NPUIMultiPlayer.h"
 #include "TableViewCell.h"
 #include "Toolbar.h"
+#include "Weak.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 #include "ZVSyncedPlaylist.h"
@@ -36,15 +37,7 @@ MPAVSelectPlayers::MPAVSelectPlayers(const Dict& selection, NPUIMultiPlayer* pag
     checkToolbarItems();
 }
 
-QList<ZVServer*> MPAVSelectPlayers::servers() const
-{
-    QList<ZVServer*> live;
-    for (const QPointer<ZVServer>& s : servers_) {
-        if (s)
-            live.append(s.data());
-    }
-    return live;
-}
+QList<ZVServer*> MPAVSelectPlayers::servers() const { return liveObjects(servers_); }
 
 void MPAVSelectPlayers::loadView()
 {
@@ -129,17 +122,6 @@ IndexPath MPAVSelectPlayers::tableViewWillSelectRowAtIndexPath(TableView*, const
     return IndexPath();
 }
 
-bool MPAVSelectPlayers::isChecked(const QString& playerID) const
-{
-    return !getAllSelections().isNull() && getAllSelections().value(playerID).toBool();
-}
-
-void MPAVSelectPlayers::setCheckedState(bool checked, const QString& playerID)
-{
-    if (selections().isNull())
-        clearSelections();
-    selections().insert(playerID, checked);
-}
 
 void MPAVSelectPlayers::checkToolbarItems()
 {

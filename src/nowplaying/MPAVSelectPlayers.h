@@ -39,8 +39,8 @@ public:
     ZVPlayer* serverPlayer4IndexPath(const IndexPath& path) const override;
     void configureServerCell(TableViewCell* cell, const IndexPath& modelPath) override;
 
-    bool isChecked(const QString& playerID) const override;
-    void setCheckedState(bool checked, const QString& playerID) override;
+    bool isChecked(const QString& playerID) const override { return checkedInSelections(playerID); }
+    void setCheckedState(bool checked, const QString& playerID) override { storeCheck(checked, playerID); }
     void checkToolbarItems() override;
 
     void loadView() override;

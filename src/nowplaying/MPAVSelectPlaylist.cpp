@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "NPText.h"
 #include "NPUIMultiPlayer.h"
+#include "Weak.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 #include "ZVSyncedPlaylist.h"
@@ -23,15 +24,7 @@ MPAVSelectPlaylist::MPAVSelectPlaylist(const Dict& selection, NPUIMultiPlayer* p
     setTitle(npText("SYNCHRONIZE", "Synchronize"));
 }
 
-QList<ZVSyncedPlaylist*> MPAVSelectPlaylist::playlists() const
-{
-    QList<ZVSyncedPlaylist*> live;
-    for (const QPointer<ZVSyncedPlaylist>& g : playlists_) {
-        if (g)
-            live.append(g.data());
-    }
-    return live;
-}
+QList<ZVSyncedPlaylist*> MPAVSelectPlaylist::playlists() const { return liveObjects(playlists_); }
 
 void MPAVSelectPlaylist::viewDidLoad()
 {

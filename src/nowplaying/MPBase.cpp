@@ -625,6 +625,15 @@ QString MPBase::playingText(const QString& text, bool playing)
 
 void MPBase::clearSelections() { selections_ = Dict(); }
 
+bool MPBase::checkedInSelections(const QString& playerID) const { return !selections_.isNull() && selections_.value(playerID).toBool(); }
+
+void MPBase::storeCheck(bool checked, const QString& playerID)
+{
+    if (selections_.isNull())
+        clearSelections();
+    selections_.insert(playerID, checked);
+}
+
 void MPBase::doSelectAll(QObject*)
 {
     // Only the players the rows show: a check on a row nobody sees would be acted on unseen.

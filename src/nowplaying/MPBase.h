@@ -174,6 +174,9 @@ protected:
     // A default-style cell in the rows' colour with the background image view.
     TableViewCell* makeCell(const QString& identifier, TableViewCell::Style style = TableViewCell::Style::Default);
     void setSelections(const Dict& selections) { selections_ = selections; }
+    // The check marks of the screens that keep them in the selection.
+    bool checkedInSelections(const QString& playerID) const;
+    void storeCheck(bool checked, const QString& playerID);
     Dict& selections() { return selections_; }
     void setToolBar(Toolbar* toolBar) { toolBar_ = toolBar; }
 

@@ -133,8 +133,8 @@ public:
     void cancelVolume(NPUISlider* slider) override;
 
     // --- Checks and the toolbar ----------------------------------------------------------------
-    bool isChecked(const QString& playerID) const override;
-    void setCheckedState(bool checked, const QString& playerID) override;
+    bool isChecked(const QString& playerID) const override { return checkedInSelections(playerID); }
+    void setCheckedState(bool checked, const QString& playerID) override { storeCheck(checked, playerID); }
     void doSyncAll(QObject* sender);
     void doUnsyncAll(QObject* sender);
     void finalizeUnsyncAll(const Dict& selection);

@@ -332,17 +332,6 @@ void NPUIMultiPlayer::cancelVolume(NPUISlider* slider)
 
 // --- Checks and the toolbar -------------------------------------------------------------------------------------
 
-bool NPUIMultiPlayer::isChecked(const QString& playerID) const
-{
-    return !getAllSelections().isNull() && getAllSelections().value(playerID).toBool();
-}
-
-void NPUIMultiPlayer::setCheckedState(bool checked, const QString& playerID)
-{
-    if (selections().isNull())
-        clearSelections();
-    selections().insert(playerID, checked);
-}
 
 void NPUIMultiPlayer::doSyncAll(QObject*)
 {

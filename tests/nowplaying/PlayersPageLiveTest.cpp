@@ -20,6 +20,7 @@
 #include "NPUISlider.h"
 #include "NavigationController.h"
 #include "NowPlayingViewController.h"
+#include "PlayersPageRows.h"
 #include "TableViewCell.h"
 #include "Window.h"
 #include "ZVNotificationStream.h"
@@ -87,15 +88,7 @@ protected:
         return answer;
     }
     QString syncOf(ZVPlayer* p) { return ask(p, List{"sync", "?"}, QStringLiteral("_sync")); }
-    int rowOf(const ZVPlayer* p) const
-    {
-        for (int r = 0; r < table()->numberOfRowsInSection(0); ++r) {
-            const IndexPath path = ZVSyncedPlaylist::indexPath4Row(r);
-            if (MPBase::isPlayerKind(MPBase::kindOf(path)) && ZVSyncedPlaylist::player4IndexPath(path) == p)
-                return r;
-        }
-        return -1;
-    }
+    int rowOf(const ZVPlayer* p) const { return playersPageRowOf(table(), p); }
     // Checks a player's row in edit mode as a tap does (a dialog shown over the page ends edit mode).
     void check(ZVPlayer* p)
     {

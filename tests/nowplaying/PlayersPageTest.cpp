@@ -11,6 +11,7 @@
 #include "Label.h"
 #include "NPUIMultiStateButton.h"
 #include "NPUISliders.h"
+#include "NotificationRecorder.h"
 #include "ScreenClasses.h"
 #include "Toolbar.h"
 
@@ -34,6 +35,15 @@ protected:
                                       });
         return settingsMade_;
     }
+    // Stands in for the servers' settings screen; returns the servers it was made for.
+    QList<ZVServer*>& standInServerSettings()
+    {
+        ZVServer::setConfigMenuFactory([this](ZVServer* s) -> QObject* {
+            serverSettingsMade_ << s;
+            return new SettingsStandIn(s->name());
+        });
+        return serverSettingsMade_;
+    }
     // Party mode on, blocking player management but not playing.
     void blockPlayerManagement()
     {
@@ -42,6 +52,7 @@ protected:
         app_.addAppState(1, AppStateKey::partyModeBlockPlayerManagement);
     }
     QStringList settingsMade_;
+    QList<ZVServer*> serverSettingsMade_;
 };
 
 }
@@ -129,15 +140,20 @@ TEST_F(PlayersPage, TappingARowMakesItsPlayerCurrentAndHoldingTheCurrentOneOpens
     page()->directPlayWithIndexPath(IndexPath(0, rowOf(living())));
     EXPECT_EQ(ZVPlayer::currentPlayer(), living());
     EXPECT_TRUE(made.isEmpty());
+    NotificationRecorder stackChanges(QStringLiteral("ZorvoMainMenuButtonChanged"));
     page()->directPlayWithIndexPath(IndexPath(0, rowOf(living())));
     pass();
     EXPECT_EQ(made, QStringList{"Living Room/settingsPlayer"});
     EXPECT_EQ(screen_->playersRoot()->viewControllers().size(), 2);
     EXPECT_EQ(page()->universalPageTitle(), QStringLiteral("Living Room"));
-    // Swiping away from the page brings it back to its root.
+    EXPECT_TRUE(screen_->playersRoot()->canGoBack());
+    ASSERT_EQ(stackChanges.count(), 1);
+    EXPECT_EQ(stackChanges.seen.at(0).object, static_cast<QObject*>(screen_->playersRoot()));
+    // Swiping away from the page brings it back to its root, and says so.
     screen_->goToPage(QStringLiteral("Now Playing"));
     pass();
     EXPECT_EQ(screen_->playersRoot()->viewControllers().size(), 1);
+    EXPECT_EQ(stackChanges.count(), 2);
 }
 
 TEST_F(PlayersPage, PartyModeBlockingPlayerManagementOpensNoSettingsNoMusicSourceAndNoEditMode)
@@ -157,7 +173,9 @@ TEST_F(PlayersPage, PartyModeBlockingPlayerManagementOpensNoSettingsNoMusicSourc
     EXPECT_EQ(screen_->playersRoot()->viewControllers().size(), 1);
     EXPECT_EQ(screen_->presentedViewController(), nullptr);
     // The server's settings neither.
+    const QList<ZVServer*>& serverSettings = standInServerSettings();
     page()->configMenu4CurrentServer(nullptr);
+    EXPECT_TRUE(serverSettings.isEmpty());
     EXPECT_EQ(screen_->playersRoot()->viewControllers().size(), 1);
 }
 
@@ -312,6 +330,21 @@ TEST_F(PlayersPage, ACellThatNamesNobodyIsBlankedNotLeftShowingAnotherPlayer)
     TableViewCell* waiting = cellAt(1, 0);
     page()->configureUnconPlayerCell(waiting, IndexPath{1, 4});
     EXPECT_TRUE(waiting->textLabel()->text().isEmpty());
+}
+
+TEST_F(PlayersPage, TheHeadersDetailsButtonOpensTheCurrentServersSettingsInsideThePage)
+{
+    const QList<ZVServer*>& made = standInServerSettings();
+    top();
+    View* header = page()->tableViewViewForHeaderInSection(table(), 0);
+    ASSERT_NE(header, nullptr);
+    View* details = header->viewWithTag(NPUIMultiPlayer::kTagDetails);
+    ASSERT_NE(details, nullptr);
+    finger_->tap(details);
+    pass();
+    EXPECT_EQ(made, QList<ZVServer*>{server_});
+    EXPECT_EQ(screen_->playersRoot()->viewControllers().size(), 2);
+    EXPECT_EQ(page()->universalPageTitle(), server_->name());
 }
 
 TEST_F(PlayersPage, TheHeadersWakeButtonShowsForAServerWakenOnRequestAndSendsTheMagicPacket)

@@ -13,6 +13,7 @@
 #include "NPUIMultiPlayer.h"
 #include "NetworkInterfaces.h"
 #include "PartyModeQueries.h"
+#include "PlayersPageRows.h"
 #include "ScreenClasses.h"
 #include "TableViewCell.h"
 #include "TouchTracker.h"
@@ -91,16 +92,7 @@ protected:
     ZVPlayer* living() const { return ZVPlayer::findPlayer(kLivingID); }
     ZVPlayer* bedroom() const { return ZVPlayer::findPlayer(kBedroomID); }
     ZVPlayer* radio() const { return ZVPlayer::findPlayer(kRadioID); }
-    // The section-0 row that shows the player, -1 when none does.
-    int rowOf(const ZVPlayer* player) const
-    {
-        for (int r = 0; r < table()->numberOfRowsInSection(0); ++r) {
-            const IndexPath path = ZVSyncedPlaylist::indexPath4Row(r);
-            if (MPBase::isPlayerKind(MPBase::kindOf(path)) && ZVSyncedPlaylist::player4IndexPath(path) == player)
-                return r;
-        }
-        return -1;
-    }
+    int rowOf(const ZVPlayer* player) const { return playersPageRowOf(table(), player); }
     // The title row of the player's group.
     int titleRowOf(const ZVPlayer* player) const
     {
