@@ -162,6 +162,13 @@ TEST_F(PasswordPromptTest, AnotherServersCredentialIsNeverShownOnlyTheOnePropose
         EXPECT_EQ(prompt.passwordField()->text(), QString::fromUtf8(c.password)) << c.user;
         EXPECT_EQ(prompt.addressLabel()->text(), second->urlIdentity());
     }
+    // What is typed goes to the server that asked last, not to the one before it.
+    prompt.userField()->setText(kUser);
+    prompt.passwordField()->setText(kPassword);
+    prompt.done();
+    ASSERT_TRUE(second->URLCredential().has_value());
+    EXPECT_EQ(second->URLCredential()->password, kPassword);
+    EXPECT_FALSE(first->URLCredential().has_value());
 }
 
 TEST_F(PasswordPromptTest, AServerThatGoesAwayWhileAskedIsLetGoAndTheChallengeStillAnswered)
