@@ -211,6 +211,8 @@ void ZVServer::initOnMainThread()
     registry().servers.append(this);
     hasSubscription_ = false;
     notificationStream_ = std::make_unique<ZVNotificationStream>(this);
+    // The answer is ready by the time the reachability of the server is asked.
+    HostLookup::lookup(url_.host(), this, [](const HostLookup::Answer&) {});
     launchNotifications(ServerEvent::ServerAdded);
     Scheduler::instance().after(this, QStringLiteral("resetSeenBefore"), 120.0, [this] { seenBefore_ = true; });
 }
@@ -303,9 +305,16 @@ void ZVServer::lookUpIP()
 {
     if (ipLookedUp_)
         return;
-    ipLookedUp_ = true;
-    ip_ = HostLookup::ipv4(url_.host());
-    IPText_ = HostLookup::ipv4Text(ip_);
+    // Never waits: a name not answered yet leaves the address empty until
+    // its answer comes back.
+    if (const std::optional<HostLookup::Answer> known = HostLookup::known(url_.host())) {
+        setIp(known->ipv4);
+        return;
+    }
+    HostLookup::lookup(url_.host(), this, [this](const HostLookup::Answer& answer) {
+        if (!ipLookedUp_)
+            setIp(answer.ipv4);
+    });
 }
 
 QString ZVServer::IP()

@@ -103,7 +103,7 @@ public:
     QString configuredName() const { return configuredName_; }
     void setConfiguredName(const QString& name);
 
-    QString IP();      // dotted text, looked up on first use; empty when none
+    QString IP();      // dotted text, looked up on first use (never waited for); empty while none
     quint32 ip();      // the same as a number; 0 when none
     void clearIP();
     void setIP(const QString& dotted);

@@ -5,7 +5,11 @@
 #include "NetworkInterfaces.h"
 
 #include <QNetworkInterface>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +64,64 @@ TEST(Reachability, LoopbackResolvesAndAnInvalidNameDoesNot)
 {
     EXPECT_TRUE(Reachability::isHostReachable("127.0.0.1"));
     EXPECT_TRUE(Reachability::isHostReachable("localhost"));
-    EXPECT_FALSE(Reachability::isHostReachable("no-such-host.invalid"));
     EXPECT_FALSE(Reachability::isHostReachable(""));
+    // Off the main thread the answer is waited for.
+    bool invalidReachable = true;
+    std::thread worker([&] { invalidReachable = Reachability::isHostReachable("no-such-host.invalid"); });
+    worker.join();
+    EXPECT_FALSE(invalidReachable);
+    EXPECT_FALSE(Reachability::isHostReachable("no-such-host.invalid"));  // known now
     EXPECT_EQ(HostLookup::ipv4("127.0.0.1"), 0x7f000001u);
     EXPECT_EQ(HostLookup::ipv4("::1"), 0u);
     EXPECT_EQ(HostLookup::ipv4Text(0x0a000001u), "10.0.0.1");
     EXPECT_EQ(HostLookup::parseIPv4("300.1.1.1"), 0u);
+}
+
+// The main thread never waits for a name: while the resolver is stuck it
+// goes on, and the answer, once there, is kept for the run.
+TEST(HostLookup, MainThreadNeverWaitsAndTheAnswerIsKept)
+{
+    QSemaphore go;
+    int asked = 0;
+    HostLookup::forgetAll();
+    HostLookup::setResolver([&](const QString& host) {
+        ++asked;
+        go.acquire();
+        HostLookup::Answer a;
+        a.resolved = host == "music.example";
+        a.ipv4 = a.resolved ? 0x0a000005u : 0;
+        return a;
+    });
+    Reachability::overrideNetworkStatus(Reachability::NetworkStatus{true, true});
+
+    EXPECT_EQ(HostLookup::ipv4("Music.Example"), 0u);  // not known yet
+    EXPECT_TRUE(Reachability::isHostReachable("music.example"));
+    EXPECT_FALSE(HostLookup::known("music.example").has_value());
+    QObject context;
+    QList<quint32> heard;
+    HostLookup::lookup("music.example", &context, [&](const HostLookup::Answer& a) { heard.append(a.ipv4); });
+    EXPECT_EQ(HostLookup::lookupsInFlight(), 1);  // one lookup for all who asked
+
+    go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }));
+    EXPECT_EQ(heard, QList<quint32>{0x0a000005u});
+    EXPECT_EQ(HostLookup::ipv4("music.example"), 0x0a000005u);
+    EXPECT_EQ(asked, 1);
+
+    // A name that does not resolve is not reachable once answered; a context
+    // that went away hears nothing.
+    go.release(2);
+    auto gone = std::make_unique<QObject>();
+    bool called = false;
+    HostLookup::lookup("nothing.example", gone.get(), [&](const HostLookup::Answer&) { called = true; });
+    gone.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HostLookup::lookupsInFlight() == 0; }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(Reachability::isHostReachable("nothing.example"));
+
+    go.release(100);  // background refreshes of the failed name
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HostLookup::lookupsInFlight() == 0; }));
+    HostLookup::setResolver({});
+    HostLookup::forgetAll();
+    Reachability::overrideNetworkStatus(std::nullopt);
 }

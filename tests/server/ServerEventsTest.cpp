@@ -100,6 +100,8 @@ TEST_F(ServerEventsTest, EvaluationWithAnUnreachableCurrentServerAsksForTheInter
 {
     open("no-such-host.invalid");
     ASSERT_EQ(ZVServer::currentServer(), server_);
+    // Looked up when the server was made; the evaluation waits for nothing.
+    ASSERT_TRUE(waitFor([] { return HostLookup::known("no-such-host.invalid").has_value(); }));
     network(true, true);
     ZVServer::evaluateConnectionError();
     EXPECT_EQ(ZVServer::errorState(), 1);

@@ -4,8 +4,10 @@
 #include "StreamTestSupport.h"
 
 #include "AppDelegate.h"
+#include "HostLookup.h"
 #include "NotificationRecorder.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <array>
@@ -52,8 +54,11 @@ TEST(ServerAddress, HostForTheReachabilityTest)
     EXPECT_EQ(ZVServer::reachabilityHost("my.host/path"), "my.host");
     EXPECT_EQ(ZVServer::reachabilityHost("10.0.0.1"), "10.0.0.1");
     EXPECT_TRUE(ZVServer::urlReachable("http://127.0.0.1:9000"));
-    EXPECT_FALSE(ZVServer::urlReachable("http://no-such-host.invalid:9000"));
     EXPECT_FALSE(ZVServer::urlReachable(""));
+    // The main thread does not wait for the name; once its answer is in, it counts.
+    ZVServer::urlReachable("http://no-such-host.invalid:9000");
+    ASSERT_TRUE(QTest::qWaitFor([] { return HostLookup::known("no-such-host.invalid").has_value(); }));
+    EXPECT_FALSE(ZVServer::urlReachable("http://no-such-host.invalid:9000"));
 }
 
 class ServerTest : public LoopbackTest {};
@@ -106,7 +111,11 @@ TEST_F(ServerTest, UserAndPasswordOfAnAddressGoToTheCredentialStore)
 TEST_F(ServerTest, ServerMadeOnAStartUpThreadLivesOnTheMainThread)
 {
     ZVServer* made = nullptr;
-    QThread* thread = QThread::create([&] { made = ZVServer::reachableServer(double_.address(), "Attic", true); });
+    ZVServer* unreachable = nullptr;
+    QThread* thread = QThread::create([&] {
+        made = ZVServer::reachableServer(double_.address(), "Attic", true);
+        unreachable = ZVServer::reachableServer("no-such-host.invalid", QString(), true);
+    });
     thread->start();
     ASSERT_TRUE(waitFor([&] { return thread->isFinished(); }));
     delete thread;
@@ -119,8 +128,31 @@ TEST_F(ServerTest, ServerMadeOnAStartUpThreadLivesOnTheMainThread)
     ASSERT_TRUE(reach(ZVNotificationStream::Subscribed));
     EXPECT_EQ(stream()->thread(), QCoreApplication::instance()->thread());
 
-    EXPECT_EQ(ZVServer::reachableServer("no-such-host.invalid", QString(), false), nullptr);
+    EXPECT_EQ(unreachable, nullptr);
     EXPECT_EQ(ZVServer::allServers().size(), 1);
+}
+
+TEST_F(ServerTest, AddressOfANamedServerComesWithoutWaitingForTheName)
+{
+    QSemaphore go;
+    HostLookup::forgetAll();
+    HostLookup::setResolver([&](const QString&) {
+        go.acquire();
+        HostLookup::Answer a;
+        a.resolved = true;
+        a.ipv4 = 0x0a000005u;
+        return a;
+    });
+    server_ = ZVServer::initWithURLString("music.example:9999");
+    EXPECT_EQ(server_->IP(), "");
+    EXPECT_EQ(ZVServer::findServerByIP("10.0.0.5"), nullptr);
+    go.release(10);
+    ASSERT_TRUE(waitFor([&] { return server_->IP() == "10.0.0.5"; }));
+    EXPECT_EQ(ZVServer::findServerByIP("10.0.0.5"), server_);
+    ZVServer::resetForTests();  // its stream goes before the resolver does
+    ASSERT_TRUE(waitFor([] { return HostLookup::lookupsInFlight() == 0; }));
+    HostLookup::setResolver({});
+    HostLookup::forgetAll();
 }
 
 TEST_F(ServerTest, FirstServerBecomesCurrentAndAChangeIsAnnounced)

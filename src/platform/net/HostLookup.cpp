@@ -5,25 +5,217 @@
 #include <QHostInfo>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
+#include <QMutex>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 
 namespace HostLookup {
+namespace {
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::optional<Answer> literal(const QString& host)
+{
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return std::nullopt;
+    Answer a;
+    a.resolved = !address.isNull();
+    a.loopback = address.isLoopback();
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        a.ipv4 = address.toIPv4Address();
+    return a;
+}
+
+Answer systemResolve(const QString& host)
+{
+    const QHostInfo info = QHostInfo::fromName(host);
+    Answer a;
+    if (info.error() != QHostInfo::NoError)
+        return a;
+    for (const QHostAddress& address : info.addresses()) {
+        a.resolved = true;
+        a.loopback = a.loopback || address.isLoopback();
+        if (!a.ipv4 && address.protocol() == QAbstractSocket::IPv4Protocol)
+            a.ipv4 = address.toIPv4Address();
+    }
+    return a;
+}
+
+// The answers of this run, and the lookups on their way. Answers are handed
+// back on the thread of the application object.
+class LookupCache final : public QObject {
+public:
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(const Answer&)> done;
+    };
+
+    static LookupCache& shared()
+    {
+        static LookupCache* cache = [] {
+            auto* c = new LookupCache();  // lives for the process
+            if (QCoreApplication* app = QCoreApplication::instance())
+                c->moveToThread(app->thread());
+            return c;
+        }();
+        return *cache;
+    }
+
+    std::optional<Answer> cached(const QString& key) const
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = answers_.constFind(key);
+        return it == answers_.constEnd() ? std::nullopt : std::optional<Answer>(*it);
+    }
+
+    // Starts a lookup unless one for the name is on its way; the waiter (if
+    // any) hears its answer.
+    void start(const QString& key, std::optional<Waiter> waiter = std::nullopt)
+    {
+        {
+            QMutexLocker lock(&mutex_);
+            const bool running = waiting_.contains(key);
+            QList<Waiter>& list = waiting_[key];
+            if (waiter)
+                list.append(std::move(*waiter));
+            if (running)
+                return;
+        }
+        const auto resolver = currentResolver();
+        QThreadPool::globalInstance()->start([this, key, resolver] {
+            const Answer a = resolver(key);
+            QMetaObject::invokeMethod(this, [this, key, a] { finished(key, a); }, Qt::QueuedConnection);
+        });
+    }
+
+    Answer resolveHere(const QString& key)
+    {
+        const Answer a = currentResolver()(key);
+        QMutexLocker lock(&mutex_);
+        answers_.insert(key, a);
+        return a;
+    }
+
+    void setResolver(std::function<Answer(const QString&)> r)
+    {
+        QMutexLocker lock(&mutex_);
+        resolver_ = std::move(r);
+    }
+    void forget()
+    {
+        QMutexLocker lock(&mutex_);
+        answers_.clear();
+    }
+    int inFlight() const
+    {
+        QMutexLocker lock(&mutex_);
+        return int(waiting_.size());
+    }
+
+private:
+    std::function<Answer(const QString&)> currentResolver() const
+    {
+        QMutexLocker lock(&mutex_);
+        return resolver_ ? resolver_ : systemResolve;
+    }
+
+    void finished(const QString& key, const Answer& a)
+    {
+        QList<Waiter> waiters;
+        {
+            QMutexLocker lock(&mutex_);
+            answers_.insert(key, a);
+            waiters = waiting_.take(key);
+        }
+        for (const Waiter& w : waiters) {
+            if (!w.context)
+                continue;
+            const auto done = w.done;
+            QMetaObject::invokeMethod(w.context.data(), [done, a] { done(a); }, Qt::AutoConnection);
+        }
+    }
+
+    mutable QMutex mutex_;
+    QHash<QString, Answer> answers_;
+    QHash<QString, QList<Waiter>> waiting_;
+    std::function<Answer(const QString&)> resolver_;
+};
+
+QString keyOf(const QString& host) { return host.trimmed().toLower(); }
+
+}  // namespace
+
+std::optional<Answer> known(const QString& host)
+{
+    const QString key = keyOf(host);
+    if (key.isEmpty())
+        return Answer();
+    if (const auto a = literal(key))
+        return a;
+    LookupCache& cache = LookupCache::shared();
+    const std::optional<Answer> a = cache.cached(key);
+    if (a && !a->resolved && QCoreApplication::instance())
+        cache.start(key);  // asked again in the background
+    return a;
+}
+
+void lookup(const QString& host, QObject* context, std::function<void(const Answer&)> done)
+{
+    if (!context || !done)
+        return;
+    const QString key = keyOf(host);
+    if (key.isEmpty()) {
+        done(Answer());
+        return;
+    }
+    if (const auto a = literal(key)) {
+        done(*a);
+        return;
+    }
+    LookupCache& cache = LookupCache::shared();
+    if (const auto a = cache.cached(key); a && a->resolved) {
+        done(*a);
+        return;
+    }
+    if (!QCoreApplication::instance()) {  // no run loop to hand an answer back on
+        done(cache.resolveHere(key));
+        return;
+    }
+    cache.start(key, LookupCache::Waiter{context, std::move(done)});
+}
+
+std::optional<Answer> resolve(const QString& host)
+{
+    const QString key = keyOf(host);
+    if (key.isEmpty())
+        return Answer();
+    if (const auto a = literal(key))
+        return a;
+    LookupCache& cache = LookupCache::shared();
+    if (onMainThread()) {
+        const std::optional<Answer> a = known(key);
+        if (!a)
+            cache.start(key);
+        return a;
+    }
+    const std::optional<Answer> a = cache.cached(key);
+    if (a && a->resolved)
+        return a;
+    return cache.resolveHere(key);
+}
 
 quint32 ipv4(const QString& host)
 {
-    if (host.isEmpty())
-        return 0;
-    QHostAddress literal;
-    if (literal.setAddress(host))
-        return literal.protocol() == QAbstractSocket::IPv4Protocol ? literal.toIPv4Address() : 0;
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toIPv4Address() != 0)
-            return a.toIPv4Address();
-    }
-    return 0;
+    const std::optional<Answer> a = resolve(host);
+    return a ? a->ipv4 : 0;
 }
 
 QString ipv4Text(quint32 address) { return address ? QHostAddress(address).toString() : QString(); }
@@ -35,6 +227,10 @@ quint32 parseIPv4(const QString& text)
         return 0;
     return a.toIPv4Address();
 }
+
+void setResolver(std::function<Answer(const QString& host)> resolver) { LookupCache::shared().setResolver(std::move(resolver)); }
+void forgetAll() { LookupCache::shared().forget(); }
+int lookupsInFlight() { return LookupCache::shared().inFlight(); }
 
 }
 
@@ -88,20 +284,12 @@ bool isHostReachable(const QString& host)
         return false;
     if (h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress literal;
-    if (literal.setAddress(h)) {
-        if (literal.isLoopback())
-            return true;
-        return !literal.isNull() && !networkDown();
-    }
-    const QHostInfo info = QHostInfo::fromName(h);
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+    const std::optional<HostLookup::Answer> answer = HostLookup::resolve(h);
+    if (!answer)
+        return !networkDown();  // not answered yet (main thread)
+    if (!answer->resolved)
         return false;
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.isLoopback())
-            return true;
-    }
-    return !networkDown();
+    return answer->loopback || !networkDown();
 }
 
 NetworkStatus networkStatus()
