@@ -1,15 +1,14 @@
 // The stream under faults, against the double: a server that stops and comes
 // back (refused connects back off), one that accepts and closes at once, one
 // that goes silent after the connect header or once subscribed (the heartbeat
-// reopens it), one that answers the handshake slowly; and the notifiers of
-// earlier connections do not pile up.
+// reopens it), one that answers the handshake slowly; and many reconnects
+// leave behind no more than one fresh connection has.
 #include "StreamTestSupport.h"
 
 #include "ReconnectBackoff.h"
+#include "ReconnectSoak.h"
 
-#include <algorithm>
 
-#include <cmath>
 
 // --- The waits themselves ----------------------------------------------------------------
 
@@ -206,55 +205,30 @@ TEST_F(StreamFaultsTest, SlowHandshakeIsWaitedForAndNotCutShort)
     EXPECT_EQ(double_.cometd().handshakes(), 1);
 }
 
-// --- The notifiers of earlier connections ----------------------------------------------------
+// --- Soak: what is left after many reconnects ---------------------------------------------
 
-class ReconnectNotifiersTest : public StatusLoopbackTest {
+class ReconnectSoakTest : public LoopbackTest {
 protected:
     void SetUp() override
     {
-        StatusLoopbackTest::SetUp();
-        ZVServer::setRequests(nullptr);  // the real road: the notifiers are registered for real
-        double_.players().addPlayer("02:00:00:00:00:01", "Kitchen");
-        double_.players().addPlayer("02:00:00:00:00:02", "Study");
-    }
-    // Both players at this volume; it shows once the new connection's status comes.
-    void setVolumes(int volume)
-    {
-        for (const char* id : {"02:00:00:00:00:01", "02:00:00:00:00:02"})
-            double_.players().player(id)->volume = volume;
-    }
-    // The connection's serverstatus and both players' status and volume are
-    // subscribed, the players' status has come on it and every reply is in.
-    bool settledUnder(const QString& clientId, int volume)
-    {
-        return QTest::qWaitFor([&] {
-            clock_->runPending();
-            int n = 0;
-            for (const Dict& m : double_.cometd().messages("/slim/subscribe"))
-                n += m.value("clientId").toString() == clientId ? 1 : 0;
-            const QList<ZVPlayer*> players = ZVPlayer::playersForServer(server_);
-            return n == 5 && players.size() == 2 && stream()->awaitedReplies() == 0 &&
-                   std::all_of(players.begin(), players.end(), [&](ZVPlayer* p) { return p->volume() == float(volume); });
-        });
+        LoopbackTest::SetUp();
+        ZVServer::setRequests(nullptr);  // the real road: notifiers and requests are made for real
     }
 };
 
-TEST_F(ReconnectNotifiersTest, ForcedReconnectsLeaveOnlyWhatTheNewConnectionRegistered)
+// Every kind of fault in turn, 25 times each; the notifiers of earlier
+// connections, their requests and their timers do not stay behind (the
+// benchmark runs 1,000 cycles and reports the memory).
+TEST_F(ReconnectSoakTest, CyclesOfEveryFaultLeaveWhatOneFreshConnectionHas)
 {
-    open();
-    ASSERT_TRUE(reach(ZVNotificationStream::Subscribed));
-    ASSERT_TRUE(settledUnder(double_.cometd().clientId(), 50));
-    const int fresh = stream()->notifierCount();
-    ASSERT_GE(fresh, 5);
-
-    for (int i = 1; i <= 4; ++i) {
-        const QString before = double_.cometd().clientId();
-        setVolumes(50 + i);
-        ASSERT_TRUE(double_.cometd().forceReconnect(Dict{{"reconnect", "retry"}, {"interval", 0}}));
-        ASSERT_TRUE(reach(ZVNotificationStream::WaitingToReconnect));
-        clock_->advance(0.002);
-        ASSERT_TRUE(waitFor([&] { return double_.cometd().clientId() != before; }));
-        ASSERT_TRUE(settledUnder(double_.cometd().clientId(), 50 + i));
-        EXPECT_EQ(stream()->notifierCount(), fresh) << "after reconnect " << i;
+    ReconnectSoak soak(double_, *clock_);
+    ASSERT_TRUE(soak.start()) << soak.failure().toStdString();
+    const ReconnectSoak::Residue fresh = soak.residue();
+    EXPECT_GE(fresh.notifiers, 5);  // serverstatus, and each player's status and volume
+    for (int cycle = 0; cycle < 25 * ReconnectSoak::FaultCount; ++cycle) {
+        ASSERT_TRUE(soak.runCycle(cycle)) << "cycle " << cycle << ": " << soak.failure().toStdString();
+        ASSERT_EQ(soak.residue(), fresh) << "cycle " << cycle << ": " << soak.residue().text().toStdString() << " instead of "
+                                         << fresh.text().toStdString();
     }
+    EXPECT_GE(double_.cometd().handshakes(), 25 * ReconnectSoak::FaultCount);
 }

@@ -82,6 +82,7 @@ public:
     bool hasStream() const { return stream_ && stream_->isOpen(); }
     // Every message received on "/cometd", in order; of one channel.
     const QList<Dict>& messages() const { return messages_; }
+    void clearRecords() { messages_.clear(); }
     QList<Dict> messages(const QString& channel) const;
     static QString timestamp();
 

@@ -221,6 +221,8 @@ void HttpDouble::accept()
             socket->deleteLater();
             continue;
         }
+        // Small writes go out at once, as a loaded server's would.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* c = new HttpDoubleConnection(*this, socket, ++nextId_);
         connections_.append(c);
     }

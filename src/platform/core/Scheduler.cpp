@@ -120,6 +120,18 @@ int Scheduler::pendingCount() const
     return int(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.hadOwner || e.owner; }));
 }
 
+QStringList Scheduler::pendingNames() const
+{
+    QStringList out;
+    for (const Entry& e : entries_) {
+        if (e.hadOwner && !e.owner)
+            continue;
+        const QString owner = e.owner ? QString::fromLatin1(e.owner->metaObject()->className()) : QStringLiteral("-");
+        out.append(QStringLiteral("%1: %2").arg(owner, e.name.isEmpty() ? QStringLiteral("(next pass)") : e.name));
+    }
+    return out;
+}
+
 bool Scheduler::popDue(double until, Entry& out)
 {
     // Drop calls whose owner is gone; they are never run.

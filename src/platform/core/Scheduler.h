@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     void cancelAll(QObject* owner);
     bool isPending(QObject* owner, const QString& name) const;
     int pendingCount() const;
+    // "owner class: name" of every pending call, for diagnostics.
+    QStringList pendingNames() const;
 
 private:
     struct Entry {
