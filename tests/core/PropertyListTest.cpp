@@ -46,3 +46,32 @@ TEST(PropertyList, ReadsXmlAndRejectsGarbage)
     PropertyList::read(QByteArray("bplist00\xff\xff\xff"), &ok);
     EXPECT_FALSE(ok);
 }
+
+// A damaged file whose text or key holds U+0000 (UTF-16 in a binary list, a
+// NUL byte in an XML one) made the reader abort the process; it is refused
+// instead, and a UTF-16 text without one still reads.
+TEST(PropertyList, TextWithANulCharacterIsRefusedNotFatal)
+{
+    const QByteArray xmlNul("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x\0y</string></dict></plist>", 95);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    } cases[] = {
+        {"binary value {a: \"\u00e9\\0x\"}",
+         QByteArray::fromHex("62706c6973743030d1010251616300e900000078080b0d0000000000000101000000000000000300000000000000000000000000000014"), false},
+        {"binary key {\"\u00e9\\0x\": 1}",
+         QByteArray::fromHex("62706c6973743030d101026300e9000000781001080b120000000000000101000000000000000300000000000000000000000000000014"), false},
+        {"XML value with a NUL byte", xmlNul, false},
+        {"binary value {a: \"\u00e9yx\"}",
+         QByteArray::fromHex("62706c6973743030d1010251616300e900790078080b0d0000000000000101000000000000000300000000000000000000000000000014"), true},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.readable;
+        const Value v = PropertyList::read(c.bytes, &ok);
+        EXPECT_EQ(ok, c.readable) << c.name;
+        if (c.readable) {
+            EXPECT_EQ(v.toDict().value(QStringLiteral("a")).toString(), QStringLiteral("\u00e9yx")) << c.name;
+        }
+    }
+}

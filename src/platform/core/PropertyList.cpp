@@ -141,6 +141,58 @@ Value fromNode(plist_t node, int depth)
     }
 }
 
+uint64_t bigEndian(const uchar* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist aborts the process on a text or key that holds U+0000 (the
+// length it keeps no longer matches the C string it hands out); in a binary
+// list only a UTF-16 one can. Nothing this system writes holds one, so such a
+// list is refused as damaged.
+bool hasUtf16Nul(const QByteArray& bytes)
+{
+    constexpr qsizetype kTrailer = 32;
+    const qsizetype n = bytes.size();
+    if (n < 8 + kTrailer)
+        return false;  // too short for libplist as well
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* trailer = d + n - kTrailer;
+    const int offsetSize = trailer[6];
+    const uint64_t objects = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    const auto end = uint64_t(n - kTrailer);
+    if (offsetSize < 1 || offsetSize > 8 || table >= end)
+        return false;  // libplist refuses these itself
+    for (uint64_t i = 0; i < objects; ++i) {
+        const uint64_t entry = table + i * uint64_t(offsetSize);
+        if (entry + uint64_t(offsetSize) > end || entry < table)
+            break;
+        const uint64_t at = bigEndian(d + entry, offsetSize);
+        if (at >= end || (d[at] >> 4) != 0x6)
+            continue;
+        uint64_t length = d[at] & 0x0f;
+        uint64_t p = at + 1;
+        if (length == 0x0f) {  // the length follows as an integer object
+            if (p >= end || (d[p] >> 4) != 0x1)
+                continue;
+            const int lengthBytes = 1 << (d[p] & 0x0f);
+            if (lengthBytes > 8 || p + 1 + uint64_t(lengthBytes) > end)
+                continue;
+            length = bigEndian(d + p + 1, lengthBytes);
+            p += 1 + uint64_t(lengthBytes);
+        }
+        for (uint64_t k = 0; k < length && p + 2 * k + 1 < end; ++k) {
+            if (d[p + 2 * k] == 0 && d[p + 2 * k + 1] == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace PropertyList {
@@ -168,10 +220,17 @@ Value read(const QByteArray& bytes, bool* ok)
     if (bytes.isEmpty())
         return Value();
     plist_t node = nullptr;
-    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size())))
+    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
+        if (hasUtf16Nul(bytes))
+            return Value();
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &node);
-    else
+    }
+    else {
+        // A NUL byte is no XML at all, and makes libplist abort as above.
+        if (bytes.contains('\0'))
+            return Value();
         plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &node);
+    }
     PlistPtr root(node);
     if (!root)
         return Value();
