@@ -2,7 +2,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz sanitize clean
 
 deps:
 	./scripts/install-deps
@@ -28,5 +28,13 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz --target fuzzers -j $(JOBS)
 	for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(BUILD)-fuzz/corpus/$$name; $$f -max_total_time=60 $(BUILD)-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; done
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of its own.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
+sanitize: deps
+	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVEX_SANITIZE=ON -DKALVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitize

@@ -5,6 +5,12 @@ target_compile_options(kalvex_policy INTERFACE -Wall -Wextra $<$<BOOL:${KALVEX_W
 target_compile_definitions(kalvex_policy INTERFACE
   QT_NO_KEYWORDS
   KALVEX_VERSION="${PROJECT_VERSION}")
+if(KALVEX_SANITIZE)
+  # Undefined behaviour stops the test that meets it, as a memory error does.
+  set(kalvex_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
+  target_link_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
+endif()
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 

@@ -39,6 +39,9 @@ Window::Window() : View(Screen::bounds())
 
 Window::~Window()
 {
+    // Its children go after this part of it: none may still find it as the key window.
+    if (keyWindowRef() == this)
+        keyWindowRef() = nullptr;
     if (TouchTracker::shared().isTracking())
         TouchTracker::shared().cancel();
 }
