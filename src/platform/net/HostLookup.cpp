@@ -151,14 +151,18 @@ private:
 
 QString keyOf(const QString& host) { return host.trimmed().toLower(); }
 
+// The answer that needs no lookup: none for an empty name, an address text's own.
+std::optional<Answer> withoutLookup(const QString& key)
+{
+    return key.isEmpty() ? Answer() : literal(key);
+}
+
 }  // namespace
 
 std::optional<Answer> known(const QString& host)
 {
     const QString key = keyOf(host);
-    if (key.isEmpty())
-        return Answer();
-    if (const auto a = literal(key))
+    if (const auto a = withoutLookup(key))
         return a;
     LookupCache& cache = LookupCache::shared();
     const std::optional<Answer> a = cache.cached(key);
@@ -172,11 +176,7 @@ void lookup(const QString& host, QObject* context, std::function<void(const Answ
     if (!context || !done)
         return;
     const QString key = keyOf(host);
-    if (key.isEmpty()) {
-        done(Answer());
-        return;
-    }
-    if (const auto a = literal(key)) {
+    if (const auto a = withoutLookup(key)) {
         done(*a);
         return;
     }
@@ -195,9 +195,7 @@ void lookup(const QString& host, QObject* context, std::function<void(const Answ
 std::optional<Answer> resolve(const QString& host)
 {
     const QString key = keyOf(host);
-    if (key.isEmpty())
-        return Answer();
-    if (const auto a = literal(key))
+    if (const auto a = withoutLookup(key))
         return a;
     LookupCache& cache = LookupCache::shared();
     if (onMainThread()) {
