@@ -3,7 +3,9 @@
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
 #include "AppScreens.h"
+#include "BVPlaylistItemContextMenu.h"
 #include "BrowseScreens.h"
+#include "ContextMenuScreens.h"
 #include "DeviceKeys.h"
 #include "DialogScreens.h"
 #include "LifeCycle.h"
@@ -88,8 +90,12 @@ int main(int argc, char** argv)
         DialogScreens::registerAll();
         NowPlayingSeams::setTutorialFactory([] { return ScreenClasses::make(QStringLiteral("ZVHNowPlaying"), ScreenClasses::kPlainInit); });
         BrowseScreens::registerAll();
+        ContextMenuScreens::registerAll();
+        NowPlayingSeams::setContextMenuFactory([](const QString& title, const Dict& command, const Dict& context, const Dict& track) -> ViewController* {
+            return BVPlaylistItemContextMenu::forTrack(title, QString(), command, Dict::null(), context, track);
+        });
         DeviceKeys::install();
-        ZVBrowseLists browseLists;
+        BrowseScreenLists browseLists;
         BrowseListAccess::install(&browseLists);
         ZorvoAppAppDelegate delegate(addresses);
         delegate.setMainMenuTabs(new ZVMainMenuTabs(delegate, &delegate));

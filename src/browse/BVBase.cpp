@@ -428,8 +428,13 @@ void BVBase::loadView()
     table->setSeparatorColor(bvSeparatorColor());
     table->setRowHeight(bvRowHeight());
     setTableView(table);
+    adaptContentInsets();
+}
+
+void BVBase::adaptContentInsets()
+{
     if (PlayerManagementNavigation* page = pageNavigation())
-        table->setContentInset(page->adaptInsets(table->contentInset()));
+        tableView()->setContentInset(page->adaptInsets(tableView()->contentInset()));
 }
 
 void BVBase::viewDidLoad()

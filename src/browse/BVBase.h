@@ -125,6 +125,7 @@ public:
     virtual bool didShowSplashHelp(bool set);
     virtual void showSplashHelp();
     static void resetTutorialForTests();
+    static void resetModeTutorialForTests();
 
     // --- The table -----------------------------------------------------------------------
 
@@ -161,7 +162,7 @@ public:
     // playing: a play command was just sent. Shows Now Playing when the mode
     // plays (or playing) and "autoNowPlaying" is on.
     void switchOnPlay(bool playing = false);
-    void specialItemActionForIndexPath(const IndexPath& indexPath);
+    virtual void specialItemActionForIndexPath(const IndexPath& indexPath);
     QString specialItemTrackText(bool plays) const;
     void artworkPlay(Control* control);
     void directPlay(Control* control);
@@ -182,11 +183,11 @@ public:
     // "genre_id", "year", "playlist_id" (the screen's own criterion when none is given).
     QString levelTitle(const Dict& criterion = Dict::null()) const;
     QString itemType(const Dict& criterion = Dict::null()) const;
-    void contextMenu(const IndexPath& indexPath);
-    void specialItemContextMenu(const IndexPath& indexPath);
+    virtual void contextMenu(const IndexPath& indexPath);
+    virtual void specialItemContextMenu(const IndexPath& indexPath);
     void createTrackInfoMenu(const IndexPath& indexPath);
     void createContextMenu(const Dict& criterion, const IndexPath& indexPath);
-    void createContextMenu(const Dict& criterion, const QString& itemType, const QString& itemName, const IndexPath& indexPath);
+    virtual void createContextMenu(const Dict& criterion, const QString& itemType, const QString& itemName, const IndexPath& indexPath);
     void showContextMenu(ViewController* menu, const IndexPath& indexPath);
 
     // --- View life ------------------------------------------------------------------------
@@ -208,6 +209,15 @@ protected:
     void setPlayModeButton(NPUIMultiStateButton* button) { playModeButton_ = button; }
     // The list goes: cleared and cancelled when it is the screen's own.
     void dropList();
+    // The bar's right item: the play-mode button with the Now Playing shortcut at its right, filled by addPlayModes.
+    void createPlayModeBarButton();
+    // "load" (left out under the play block), "add" and "insert", starting on "load", else "add".
+    void addStandardPlayModes();
+    // The play-mode tutorial: once per run for the screens that show it, never again once stored.
+    static bool didShowModeHelp(bool set);
+    void showModeHelp();
+    // Inside the player-management page the table keeps clear of the page's controls.
+    void adaptContentInsets();
 
     // --- What the screens with a play mode share ------------------------------------------
 

@@ -205,12 +205,7 @@ void BVBase::specialItemActionForIndexPath(const IndexPath&)
         return;
     const QString mode = playMode();
     if ((sortOrder_ == SortFlag::TrackNumber || sortOrder_ == SortFlag::Unsorted) && mode == kLoad && player->playothertracks()) {
-        List load{QStringLiteral("playlistcontrol"), QStringLiteral("cmd:") + mode};
-        if (!criterion_.isNull()) {
-            for (const auto& [key, value] : criterion_.entries())
-                load.append(key + u':' + value.toString());
-        }
-        player->playlistMultipleCMDs(List{List{QStringLiteral("playlist"), QStringLiteral("shuffle"), 1}, load});
+        player->playlistMultipleCMDs(List{List{QStringLiteral("playlist"), QStringLiteral("shuffle"), 1}, ZVPlayer::playlistControlWords(mode, criterion_)});
         switchOnPlay(true);
         return;
     }

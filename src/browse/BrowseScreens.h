@@ -2,6 +2,15 @@
 // class name, under every initialiser they answer.
 #pragma once
 
+#include "ZVBrowseLists.h"
+
 namespace BrowseScreens {
 void registerAll();
 }
+
+// The library lists as the life-cycle handlers ask for them, the New Music screens included.
+class BrowseScreenLists : public ZVBrowseLists {
+public:
+    // rePopulateMenu of every live New Music screen.
+    void rePopulateNewMusic() override;
+};

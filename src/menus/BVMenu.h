@@ -99,7 +99,7 @@ public:
     int numberOfSectionsInTableView(TableView* table) override;
     QString tableViewTitleForHeaderInSection(TableView* table, int section) override;
     bool hasSectionForKey(const QString& key) const;
-    QString findCellIdentifierForIndexPath(const IndexPath& indexPath);
+    virtual QString findCellIdentifierForIndexPath(const IndexPath& indexPath);
     TableViewCell* tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override;
     void configureCell(TableViewCell* cell, const IndexPath& indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override;
@@ -120,7 +120,7 @@ public:
     // The action kind: the item's "action", "do", "go", or a null text.
     QString findDoGoAction(const Dict& item) const;
     int goAction(const Dict& action, const Dict& item, const IndexPath& path);
-    bool cancelItemplay(const Dict& item) const;
+    virtual bool cancelItemplay(const Dict& item) const;
     void makeNextWindowCmd(int requestId, const Dict& item, const Dict& command);
     void cmdCompleted(const Dict& reply);
     void cmdError(const QString& error);
@@ -148,6 +148,8 @@ protected:
     BVMenu(Source source, const QString& title, const Value& command, const Dict& windowFields, int sortOrder, QObject* parent = nullptr);
     // The screen a selection opens, made modal when this one is, and pushed.
     void pushScreen(ViewController* screen, bool passModal = true);
+    // Navigations still waiting for a reply are dropped.
+    void clearActiveCommands() { activeCmds_.clear(); }
 
 private:
     void makeList();

@@ -260,6 +260,8 @@ public:
     int clearPlaylistWithTarget(QObject* target, const MessageAction& action, const ErrorAction& error);
     void playlistControl(const QString& mode, const QString& element);
     void playlistControl(const QString& mode, const Dict& criterion);
+    // ["playlistcontrol", "cmd:<mode>", "<key>:<value>" per criterion entry]: each a word of its own.
+    static List playlistControlWords(const QString& mode, const Dict& criterion);
     void xmlControl(const QString& command, const QString& mode, const Value& itemID);
     void xmlControl(const QString& command, const QString& mode, const Value& itemID, const QString& search);
     void playlistPlay(const QString& item);

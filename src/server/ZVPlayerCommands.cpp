@@ -311,10 +311,17 @@ void ZVPlayer::playlistControl(const QString& mode, const Dict& criterion)
 {
     if (criterion.isNull())
         return;
+    requestCMD(playlistControlWords(mode, criterion));
+}
+
+List ZVPlayer::playlistControlWords(const QString& mode, const Dict& criterion)
+{
     List words{QStringLiteral("playlistcontrol"), QStringLiteral("cmd:") + mode};
-    for (const auto& [key, value] : criterion.entries())
-        words.append(key + u':' + textForm(value));
-    requestCMD(words);
+    if (!criterion.isNull()) {
+        for (const auto& [key, value] : criterion.entries())
+            words.append(key + u':' + textForm(value));
+    }
+    return words;
 }
 
 void ZVPlayer::xmlControl(const QString& command, const QString& mode, const Value& itemID)

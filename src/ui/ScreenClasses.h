@@ -24,7 +24,7 @@ struct ScreenArguments {
     Dict criterion = Dict::null();
     Dict context = Dict::null();
     Dict parentItem = Dict::null();
-    List entries = List::null();  // a generated menu's entries
+    List entries = List::null();  // the entries of a generated menu, or a menu's entries of its own
     int sortOrder = 0;
     QString searchString;
     bool cleanCriterion = false;

@@ -2,11 +2,17 @@
 
 #include "ZVAlbums.h"
 #include "ZVArtists.h"
+#include "ZVGenres.h"
+#include "ZVPlaylists.h"
+#include "ZVSortedAlbums.h"
 
 void ZVBrowseLists::storeMasterLists()
 {
     ZVAlbums::storeList();
+    ZVSortedAlbums::storeList();
     ZVArtists::storeList();
+    ZVGenres::storeList();
+    ZVPlaylists::storeList();
 }
 
 void ZVBrowseLists::clearImageStack() { ZVAlbums::clearImageStack(); }

@@ -7,7 +7,7 @@
 
 class ZVBrowseLists : public BrowseListAccess {
 public:
-    // storeList of ZVAlbums and ZVArtists, in this order.
+    // storeList of ZVAlbums, ZVSortedAlbums, ZVArtists, ZVGenres and ZVPlaylists, in this order.
     void storeMasterLists() override;
     // clearImageStack of ZVAlbums.
     void clearImageStack() override;

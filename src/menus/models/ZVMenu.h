@@ -100,10 +100,10 @@ public:
     void processWindowFields(const Dict& data);
     void processBaseFields(const Dict& data);
     // Rows removed minus rows added.
-    int preprocessList(const List& items);
+    virtual int preprocessList(const List& items);
     static void fixupDictCount(Dict data, int removedMinusAdded);
     int addCustomItems(const List& items);
-    void analyzeList(const List& items);
+    virtual void analyzeList(const List& items);
     void indexMake() override;
     // Node menus follow the registry.
     void announceMenuChanged(const List& changedNodes) override;
@@ -123,12 +123,12 @@ public:
 
 protected:
     ZVMenu();
+    void initCommon(int32_t sort, Action action, int capacity);
+    void initWithCommand(const Value& command, int32_t sort, Action action, int capacity);
     QString loopIdentifier() const override { return QStringLiteral("item_loop"); }
 
 private:
     static ZVNotifierRegistry<MenuAnnounce>& masterNotifiers();
-    void initCommon(int32_t sort, Action action, int capacity);
-    void initWithCommand(const Value& command, int32_t sort, Action action, int capacity);
     bool initWithData(const Dict& data, int32_t sort, Action action, int capacity);
     void initWithNodes(const Value& nodes, Action action);
     void initMain();
