@@ -175,7 +175,9 @@ TableViewCell* BVAlbums::tableviewCellWithReuseIdentifier(const QString&)
 {
     if (!ItemCellClasses::hasClass(kCellClass))
         Log::once(QStringLiteral("The album cell class %1 is not there").arg(kCellClass));
-    return ItemCellClasses::produceCell(kCellClass);
+    SBCellBase* cell = ItemCellClasses::produceCell(kCellClass);
+    cell->setBackgroundColor(BVBase::bvBackgroundColor());
+    return cell;
 }
 
 void BVAlbums::configureCell(TableViewCell* cell, const IndexPath& indexPath)

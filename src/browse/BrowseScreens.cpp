@@ -10,6 +10,7 @@
 #include "BVTracks.h"
 #include "BVXML.h"
 #include "ScreenClasses.h"
+#include "ZVCoverService.h"
 
 void BrowseScreenLists::rePopulateNewMusic() { BVNewMusic::rePopulateAll(); }
 
@@ -40,6 +41,8 @@ void registerAll()
     ScreenClasses::registerScreen(BVTracks::kClassName, criterion, [](A a) -> ViewController* { return new BVTracks(a.title, a.criterion, a.sortOrder); });
     ScreenClasses::registerScreen(BVPlaylistsTracks::kClassName, criterion,
                                   [](A a) -> ViewController* { return new BVPlaylistsTracks(a.title, a.criterion, a.sortOrder); });
+    // The cover service hears the albums master from its first load on: covers load from the first rows drawn.
+    ZVCoverService::shared();
 }
 
 }

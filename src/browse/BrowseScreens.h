@@ -1,5 +1,6 @@
 // BrowseScreens: registers the library screens in the table of screens by
-// class name, under every initialiser they answer.
+// class name, under every initialiser they answer, and attaches the cover
+// service to the albums lists.
 #pragma once
 
 #include "ZVBrowseLists.h"
