@@ -100,6 +100,12 @@ Value PlayingPlayerDouble::command(PlayerDouble::Player& p, const List& words)
         pushLater(p.id);
         return Dict();
     }
+    if (command == QLatin1String("playlist") && a1 == QLatin1String("shuffle")) {
+        if (words.size() > 2)
+            p.shuffle = int(words.at(2).toInt());
+        pushLater(p.id);
+        return Dict();
+    }
     if (command == QLatin1String("playlist") && a1 == QLatin1String("name"))
         return names_.contains(p.id) ? Dict{{"_name", names_.value(p.id)}} : Dict();
     if (command == QLatin1String("playlist") && a1 == QLatin1String("save")) {

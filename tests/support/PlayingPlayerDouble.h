@@ -2,8 +2,9 @@
 // elapsed time runs on with the clock while a player plays, a seek sets it,
 // the playlist is read page by page ("status" with a start and a count),
 // named, saved and listed ("playlist name", "playlist save", "playlists"
-// with a search and pages). Track entries and status keys ("remoteMeta",
-// "buttons", covers, remote streams) come from the player's own data.
+// with a search and pages), and "playlist shuffle" sets its shuffle mode.
+// Track entries and status keys ("remoteMeta", "buttons", covers, remote
+// streams) come from the player's own data.
 #pragma once
 
 #include "PlayerDouble.h"

@@ -125,14 +125,15 @@ std::unique_ptr<ZVContextMenu> ZVContextMenu::generatedForItem(const QString& ti
     menu->menuItem_ = item;
     List entries;
     menu->addPlaybackCommands(entries);
-    menu->initGenerated(title, entries, std::move(action));
+    // The application's own entries carry their icons and where they lead (the item's window wins).
+    menu->initGenerated(title, entries, std::move(action), false);
     return menu;
 }
 
 std::unique_ptr<ZVContextMenu> ZVContextMenu::generatedWithEntries(const QString& title, const List& entries, Action action)
 {
     std::unique_ptr<ZVContextMenu> menu(new ZVContextMenu());
-    menu->initGenerated(title, entries.isNull() ? List() : entries, std::move(action));
+    menu->initGenerated(title, entries.isNull() ? List() : entries, std::move(action), true);
     return menu;
 }
 
@@ -155,12 +156,13 @@ void ZVContextMenu::initLegacy(const Value& command, Action action)
     raw->startLoading();
 }
 
-void ZVContextMenu::initGenerated(const QString& title, const List& entries, Action action)
+void ZVContextMenu::initGenerated(const QString& title, const List& entries, Action action, bool icons)
 {
     initCommon(kServerOrder, std::move(action), 100);
     isLegacyMenu_ = true;
     setTitle(title);
-    addPlaybackIcons(entries);
+    if (icons)
+        addPlaybackIcons(entries);
     setNewRequest(true);
     QPointer<ZVContextMenu> self(this);
     Scheduler::instance().nextPass(this, [self, entries] {

@@ -49,7 +49,7 @@ protected:
 
 private:
     void initLegacy(const Value& command, Action action);
-    void initGenerated(const QString& title, const List& entries, Action action);
+    void initGenerated(const QString& title, const List& entries, Action action, bool icons);
     // The action an entry runs ("do", else "go", else "play") and its command words.
     static Dict entryAction(const Dict& entry);
 
