@@ -7,6 +7,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NotificationCenter.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
 #include "ScreenClasses.h"
@@ -14,6 +15,7 @@
 #include "StringZorvo.h"
 #include "ZVPlaylists.h"
 #include "ZVServer.h"
+#include "ZVError.h"
 #include "ZVSortFlags.h"
 
 namespace {
@@ -31,6 +33,49 @@ BVPlaylists::BVPlaylists(const QString& title) : BVBase(TableView::Style::Plain)
     navigationItem()->setBackBarButtonItem(new BarButtonItem(shown, BarButtonItem::Style::Plain));
     armMasterTimer();
     setIsMaster(true);
+    NotificationCenter::defaultCenter().addObserver(this, kDeleteAsked, nullptr, [this](const Notification& n) {
+        deleteAsked(n.userInfo.value(QStringLiteral("playlist_id")));
+    });
+}
+
+BVPlaylists::~BVPlaylists() { NotificationCenter::defaultCenter().removeObserver(this); }
+
+void BVPlaylists::deleteAsked(const Value& playlistId)
+{
+    ZVBaseList* list = myList();
+    const Dict item = list ? list->entryForID(playlistId) : Dict::null();
+    if (item.isNull()) {
+        // Ids may come as texts or numbers: find it by its text.
+        for (const Value& v : list ? list->theList() : List()) {
+            if (textForm(v.toDict().value(kId)) == textForm(playlistId))
+                pendingName_ = stringForKey(v.toDict(), kPlaylist);
+        }
+    } else {
+        pendingName_ = stringForKey(item, kPlaylist);
+    }
+    if (!list || !list->removeEntryWithID(playlistId))
+        return;
+    pendingDelete_ = playlistId;
+    judgeDelete_ = false;
+}
+
+void BVPlaylists::announceListNew(ZVBaseList* list)
+{
+    BVBase::announceListNew(list);
+    ZVBaseList* own = myList();
+    if (!judgeDelete_ || pendingDelete_.isNull() || !own || !(own->state() & ZVBaseList::Kept))
+        return;
+    bool stillThere = false;
+    for (const Value& v : own->theList())
+        stillThere = stillThere || textForm(v.toDict().value(kId)) == textForm(pendingDelete_);
+    judgeDelete_ = false;
+    pendingDelete_ = Value();
+    if (!stillThere || !isViewLoaded())
+        return;
+    const QString text = fillTemplate(QStringLiteral("The playlist \"%@\" was not deleted."), {pendingName_});
+    Log::line(text);
+    if (!view()->viewWithTag(kErrorBannerTag))
+        ZVError::show(text, view())->view()->setTag(kErrorBannerTag);
 }
 
 void BVPlaylists::armMasterTimer()
@@ -49,8 +94,10 @@ void BVPlaylists::viewWillAppear(bool animated)
 {
     initMasterTable();
     // A playlist saved or deleted meanwhile changes the total: the list reloads whole.
-    if (shownBefore_)
+    if (shownBefore_) {
+        judgeDelete_ = !pendingDelete_.isNull();
         refreshView(ZVBaseList::FirstPageRefresh);
+    }
     shownBefore_ = true;
     BVBase::viewWillAppear(animated);
 }
@@ -121,7 +168,7 @@ Dict BVPlaylists::deleteEntry(const Value& playlistId, const QString& name)
                       {QStringLiteral("isContextMenu"), QStringLiteral("1")},
                       {QStringLiteral("playlist_id"), playlistId}};
     const Dict go{{QStringLiteral("cmd"), List{QStringLiteral("jiveplaylists"), QStringLiteral("delete")}}, {QStringLiteral("params"), params}};
-    return Dict{{QStringLiteral("text"), text}, {QStringLiteral("actions"), Dict{{QStringLiteral("go"), go}}}};
+    return Dict{{QStringLiteral("text"), text}, {QStringLiteral("actions"), Dict{{QStringLiteral("go"), go}}}, {kDeletesKey, playlistId}};
 }
 
 void BVPlaylists::createContextMenu(const Dict& criterion, const QString& itemType, const QString& itemName, const IndexPath& indexPath)

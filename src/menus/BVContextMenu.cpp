@@ -1,11 +1,13 @@
 #include "BVContextMenu.h"
 
+#include "BVPlaylists.h"
 #include "BVTableView.h"
 #include "BarButtonItem.h"
 #include "Color.h"
 #include "DictionaryZorvo.h"
 #include "Label.h"
 #include "MenuScreenNames.h"
+#include "NotificationCenter.h"
 #include "NavigationItem.h"
 #include "PartyModeQueries.h"
 #include "ScreenClasses.h"
@@ -189,6 +191,14 @@ void BVContextMenu::showItemTitle(const QString& text)
     header->addSubview(label);
     tableTitleView_ = header;
     tableView()->setTableHeaderView(header);
+}
+
+void BVContextMenu::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath)
+{
+    const Value deletes = itemAt(indexPath).value(BVPlaylists::kDeletesKey);
+    if (!deletes.isNull())
+        NotificationCenter::defaultCenter().post(BVPlaylists::kDeleteAsked, this, Dict{{QStringLiteral("playlist_id"), deletes}});
+    BVMenu::tableViewDidSelectRowAtIndexPath(table, indexPath);
 }
 
 void BVContextMenu::announceListNew(ZVBaseList* list)

@@ -56,6 +56,8 @@ public:
     bool didShowSplashHelp(bool) override { return true; }
     void loadView() override;
     void announceListNew(ZVBaseList* list) override;
+    // An entry that deletes a saved playlist tells the playlists screens first.
+    void tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath) override;
 
 protected:
     BVContextMenu(const QString& title, const Value& command, const Dict& windowFields, int sortOrder);

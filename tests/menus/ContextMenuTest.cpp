@@ -7,6 +7,8 @@
 
 #include "BVContextMenu.h"
 #include "BVPlaylistItemContextMenu.h"
+#include "BVPlaylists.h"
+#include "BrowseScreens.h"
 #include "BVTracksMenu.h"
 #include "Captures.h"
 #include "ContextMenuScreens.h"
@@ -18,6 +20,7 @@
 #include "ZVImageControl.h"
 #include "ZVImageLoader.h"
 #include "ZVMenu.h"
+#include "ZVPlaylists.h"
 #include "ZVSplashImage.h"
 #include "ZVTracksMenu.h"
 
@@ -477,4 +480,79 @@ TEST_F(ImageViewerTest, ClosingTheViewerCancelsItsRetryAndNothingReachesItAfterw
         viewer_->popData(Dict{{"data", Dict{{"artworkId", 9}}}});
         EXPECT_EQ(coverLoads(S("/music/9/cover")), 0);
     }
+}
+
+// --- Deleting a saved playlist ------------------------------------------------------------------------------
+
+class PlaylistDeleteTest : public ContextMenuTest {
+protected:
+    void SetUp() override
+    {
+        ContextMenuTest::SetUp();
+        BrowseScreens::registerAll();
+        server_->setCanContextMenu(true);
+        library().generate(10, 2);
+        doomed_ = double_.browse().addPlaylist(S("Doomed"), {double_.browse().tracksOfAlbum(1).at(0).id});
+        double_.browse().addPlaylist(S("Kept"), {double_.browse().tracksOfAlbum(2).at(0).id});
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"BVAlbums", "BVNewMusic", "BVArtists", "BVGenres", "BVPlaylists", "BVSearch", "BVTracks", "BVPlaylistsTracks"})
+            ScreenClasses::unregisterScreen(S(name));
+        ZVPlaylists::classSide().resetForTests();
+        ContextMenuTest::TearDown();
+    }
+    // The playlists, the context menu of "Doomed", its Delete entry, the server's question, and its Delete.
+    BVPlaylists* deleteDoomed()
+    {
+        auto* playlists = show(new BVPlaylists());
+        EXPECT_EQ(playlists->count(), 2);
+        playlists->directPlayWithIndexPath(IndexPath(0, 0));  // "Doomed" sorts first
+        settle();
+        auto* menu = qobject_cast<BVContextMenu*>(nav()->topViewController());
+        EXPECT_TRUE(menu && waitFor([&] { return menu->count() > 0 && !menu->myList()->isSorting(); }));
+        if (!menu)
+            return playlists;
+        const int entry = int(texts(menu->myList()).indexOf(S("Delete Playlist\nDoomed")));
+        EXPECT_GE(entry, 0);
+        tapRow(menu, entry);
+        EXPECT_EQ(playlists->count(), 1);  // the row goes at once
+        auto* question = qobject_cast<BVContextMenu*>(nav()->topViewController());
+        EXPECT_TRUE(question && question != menu);
+        if (!question)
+            return playlists;
+        EXPECT_TRUE(waitFor([&] {
+            advance(0);
+            return question->count() == 2;
+        }));
+        tapRow(question, 1);
+        return playlists;
+    }
+    int doomed_ = 0;
+};
+
+TEST_F(PlaylistDeleteTest, ADeletedPlaylistIsGoneWhenTheServerConfirms)
+{
+    BVPlaylists* playlists = deleteDoomed();
+    ASSERT_TRUE(waitFor([&] { return nav()->topViewController() == playlists; }));
+    EXPECT_FALSE(double_.browse().hasPlaylist(doomed_));
+    ASSERT_TRUE(waitFor([&] { return playlists->myList()->state() & ZVBaseList::Kept; }));
+    QTest::qWait(50);
+    settle();
+    EXPECT_EQ(playlists->count(), 1);
+    EXPECT_FALSE(playlists->view()->viewWithTag(BVBase::kErrorBannerTag));
+}
+
+TEST_F(PlaylistDeleteTest, WhenTheServerRefusesTheRowComesBackAndABannerSaysSo)
+{
+    double_.browse().setRefuseDeletes(true);
+    BVPlaylists* playlists = deleteDoomed();
+    QTest::qWait(50);
+    settle();
+    EXPECT_TRUE(double_.browse().hasPlaylist(doomed_));
+    nav()->popToRootViewControllerAnimated(false);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return playlists->count() == 2 && !playlists->myList()->isSorting(); }));
+    ASSERT_TRUE(waitFor([&] { return playlists->view()->viewWithTag(BVBase::kErrorBannerTag) != nullptr; }));
+    EXPECT_TRUE(logs_.contains(S("The playlist \"Doomed\" was not deleted.")));
 }

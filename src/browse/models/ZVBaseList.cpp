@@ -671,6 +671,24 @@ Dict ZVBaseList::entryForID(const Value& id) const
     return Dict::null();
 }
 
+bool ZVBaseList::removeEntryWithID(const Value& id)
+{
+    const QString wanted = textForm(id);
+    std::vector<Value>& items = theList_.items();
+    const auto it = std::find_if(items.begin(), items.end(), [&](const Value& item) {
+        const Dict d = item.toDict();
+        return !d.isNull() && textForm(d.value(kId)) == wanted;
+    });
+    if (wanted.isEmpty() || it == items.end())
+        return false;
+    dropSort();
+    items.erase(it);
+    numentries_ = std::max(0, numentries_ - 1);
+    indexMake();
+    tellTarget();
+    return true;
+}
+
 // --- The disk cache -------------------------------------------------------------------------------------
 
 std::optional<QByteArray> ZVBaseList::encodeList() const

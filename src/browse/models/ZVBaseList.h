@@ -182,6 +182,10 @@ public:
     ZVListPath indexPathForRow(int row, bool offset = false) const;
     // The first item whose "id" equals the id.
     virtual Dict entryForID(const Value& id) const;
+    // The user removed that item (ahead of the server's word): it goes, the
+    // total drops by one, the sections are cut again and the target hears;
+    // the next load shows what the server holds. False when no item has the id.
+    bool removeEntryWithID(const Value& id);
 
     // --- The registry of the class ------------------------------------------------------------
 
