@@ -111,6 +111,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot listen on the UDP ports asked for\n");
         return 1;
     }
+    // A generated library the browse screens can walk: every album's tracks, search, saved playlists.
+    if (server.library().isGenerated()) {
+        server.browse().setEnabled(true);
+        for (int p = 0; p < 3; ++p) {
+            QList<int> tracks;
+            for (int a = p; a < int(server.library().albums().size()) && tracks.size() < 12; a += 7)
+                tracks << server.browse().tracksOfAlbum(server.library().albums()[size_t(a)].id).front().id;
+            server.browse().addPlaylist(QStringLiteral("Mix %1").arg(p + 1), tracks);
+        }
+    }
     std::printf("%s\n%s\n%s\n127.0.0.1:%u\n127.0.0.1:%u\n", qPrintable(server.address()), qPrintable(server.slimproto().hostPort()),
                 qPrintable(server.audio().hostPort()), unsigned(server.discovery().port()), unsigned(waiting.port()));
     std::fflush(stdout);
