@@ -181,6 +181,33 @@ protected:
     AlbumCovers covers_;
 };
 
+// --- The screens by class name ----------------------------------------------------------------------------
+
+TEST_F(LibraryScreensTest, TheMainMenusLibraryItemsMakeTheirScreensByClassName)
+{
+    struct Case {
+        const char* className;
+        const char* title;
+    };
+    const Case cases[] = {{"BVAlbums", "Albums"}, {"BVArtists", "Artists"}, {"BVGenres", "Genres"},
+                          {"BVPlaylists", "Playlists"}, {"BVSearch", "Search"}, {"BVNewMusic", "New Music"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ViewController> screen(ScreenClasses::makeWithRootTitle(QString::fromLatin1(c.className), QString(), Value()));
+        ASSERT_TRUE(screen) << c.className;
+        EXPECT_EQ(screen->title(), QString::fromLatin1(c.title)) << c.className;
+        EXPECT_TRUE(qobject_cast<BVBase*>(screen.get())) << c.className;
+    }
+    ScreenArguments a;
+    a.title = QStringLiteral("Tracks");
+    a.criterion = Dict{{"album_id", 1}};
+    a.sortOrder = SortFlag::TrackNumber;
+    std::unique_ptr<ViewController> tracks(ScreenClasses::make("BVTracks", "initWithTitle:andCriterion:andSortOrder:", a));
+    EXPECT_TRUE(qobject_cast<BVTracks*>(tracks.get()));
+    a.cleanCriterion = true;
+    std::unique_ptr<ViewController> albums(ScreenClasses::make("BVAlbums", "initWithTitle:andCriterion:andSortOrder:cleanCriterion:", a));
+    EXPECT_TRUE(qobject_cast<BVAlbums*>(albums.get()));
+}
+
 // --- An album's tracks -----------------------------------------------------------------------------------
 
 TEST_F(LibraryScreensTest, AnAlbumsFirstTrackLoadsTheAlbumAndTheFifthJumpsToItWithShuffleOff)
