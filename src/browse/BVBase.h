@@ -209,10 +209,6 @@ protected:
     void setPlayModeButton(NPUIMultiStateButton* button) { playModeButton_ = button; }
     // The list goes: cleared and cancelled when it is the screen's own.
     void dropList();
-    // The bar's right item: the play-mode button with the Now Playing shortcut at its right, filled by addPlayModes.
-    void createPlayModeBarButton();
-    // "load" (left out under the play block), "add" and "insert", starting on "load", else "add".
-    void addStandardPlayModes();
     // The play-mode tutorial: once per run for the screens that show it, never again once stored.
     static bool didShowModeHelp(bool set);
     void showModeHelp();
@@ -236,6 +232,9 @@ protected:
     void showPlayAllText(TableViewCell* cell, bool shuffleMark);
     // The special row's cell configured again, when the screen shows one.
     void redrawSpecialRow();
+    // An album's cover arrived: the visible rows tagged with its id show it
+    // in their image control tagged coverTag.
+    void showCoverInRows(const QImage& image, const QString& albumId, int coverTag);
     // A letter's section holds rows; in the server's order any row counts,
     // and up to 50 rows there are no letter sections.
     bool hasListSectionForKey(const QString& key) const;

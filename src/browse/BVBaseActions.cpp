@@ -19,6 +19,7 @@
 #include "TableViewControllerZorvo.h"
 #include "ZVPlumexButton.h"
 #include "ZVAlbums.h"
+#include "ZVImageControl.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
@@ -167,6 +168,20 @@ void BVBase::redrawSpecialRow()
     const IndexPath special(0, 0);
     if (TableViewCell* cell = tableView()->cellForRowAtIndexPath(special))
         configureCell(cell, special);
+}
+
+void BVBase::showCoverInRows(const QImage& image, const QString& albumId, int coverTag)
+{
+    bool ok = false;
+    const int album = albumId.toInt(&ok);
+    if (!isViewLoaded() || !ok || album == 0)
+        return;
+    for (TableViewCell* cell : tableView()->visibleCells()) {
+        if (cell->tag() != album)
+            continue;
+        if (auto* cover = qobject_cast<ZVImageControl*>(cell->contentView()->viewWithTag(coverTag)))
+            cover->setImage(Image::fromImage(image));
+    }
 }
 
 bool BVBase::hasListSectionForKey(const QString& key) const

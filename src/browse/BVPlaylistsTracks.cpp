@@ -26,21 +26,7 @@ QString BVPlaylistsTracks::getAlbumElementForIndexPath(const IndexPath& indexPat
     return album.isNull() ? QString() : QStringLiteral("album_id:") + textForm(album);
 }
 
-void BVPlaylistsTracks::announceImageLoaded(const QImage& image, int, const QString& id)
-{
-    if (!isViewLoaded())
-        return;
-    bool ok = false;
-    const int album = id.toInt(&ok);
-    if (!ok)
-        return;
-    for (TableViewCell* cell : tableView()->visibleCells()) {
-        if (cell->tag() != album)
-            continue;
-        if (auto* cover = qobject_cast<ZVImageControl*>(cell->contentView()->viewWithTag(kCoverTag)))
-            cover->setImage(Image::fromImage(image));
-    }
-}
+void BVPlaylistsTracks::announceImageLoaded(const QImage& image, int, const QString& id) { showCoverInRows(image, id, kCoverTag); }
 
 void BVPlaylistsTracks::ordinaryPlayWithIndexPath(const IndexPath& indexPath)
 {

@@ -357,21 +357,7 @@ void BVSearch::configureSpecialCell(TableViewCell* cell, const IndexPath&)
     cell->setAccessoryType(TableViewCell::AccessoryType::None);
 }
 
-void BVSearch::announceImageLoaded(const QImage& image, int, const QString& id)
-{
-    if (!isViewLoaded())
-        return;
-    bool ok = false;
-    const int album = id.toInt(&ok);
-    if (!ok)
-        return;
-    for (TableViewCell* cell : tableView()->visibleCells()) {
-        if (cell->tag() != album || album == 0)
-            continue;
-        if (auto* cover = qobject_cast<ZVImageControl*>(cell->contentView()->viewWithTag(kCoverTag)))
-            cover->setImage(Image::fromImage(image));
-    }
-}
+void BVSearch::announceImageLoaded(const QImage& image, int, const QString& id) { showCoverInRows(image, id, kCoverTag); }
 
 // --- Taps and holds -----------------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 #include "BarButtonItem.h"
 #include "Color.h"
 #include "DictionaryZorvo.h"
-#include "ImageView.h"
 #include "Label.h"
 #include "NavigationItem.h"
 #include "PartyModeQueries.h"
@@ -70,24 +69,9 @@ QString BVTracks::itemName4IndexPath(const IndexPath& indexPath)
 
 // --- Play ---------------------------------------------------------------------------------------
 
-void BVTracks::createRightBarButton() { createPlayModeBarButton(); }
+void BVTracks::createRightBarButton() { createPlayModeBar(); }
 
-void BVTracks::addPlayModes() { addStandardPlayModes(); }
-
-void BVTracks::togglePlayMode(QObject* sender)
-{
-    BVBase::togglePlayMode(sender);
-    redrawSpecialRow();
-}
-
-void BVTracks::redrawSpecialRow()
-{
-    if (!isViewLoaded() || !offsetItem())
-        return;
-    const IndexPath special(0, 0);
-    if (TableViewCell* cell = tableView()->cellForRowAtIndexPath(special))
-        configureCell(cell, special);
-}
+void BVTracks::addPlayModes() { addPlayModeStates(); }
 
 void BVTracks::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath)
 {
@@ -278,24 +262,11 @@ void BVTracks::configureSpecialCell(TableViewCell* cell, const IndexPath& indexP
     BVBase::configureSpecialCell(cell, indexPath);
     auto* label = qobject_cast<Label*>(cell->viewWithTag(kSpecialLabelTag));
     auto* image = qobject_cast<ZVImageControl*>(cell->viewWithTag(kSpecialImageTag));
-    const bool plays = playMode() == kLoad;
-    QString text = specialItemTrackText(plays);
-    if (myList() && myList()->numentries() >= 0)
-        text = fillTemplate(QStringLiteral("%@ (%@) "), {text, QString::number(myList()->numentries())});
-    ZVPlayer* player = ZVPlayer::currentPlayer();
-    const bool shuffles = playsInServerOrder(sortOrder()) && plays && player && player->playothertracks();
-    if (shuffles) {
-        if (!cell->accessoryView() || cell->accessoryView()->tag() != kShuffleTag) {
-            auto* shuffle = new ImageView(shuffleImage());
-            shuffle->setTag(kShuffleTag);
-            cell->setAccessoryView(shuffle);
-        }
-    } else {
-        cell->setAccessoryView(nullptr);
-    }
+    showPlayAllText(cell, playsInServerOrder(sortOrder()));
     const qreal y = (bvSpecialRowHeight() - 1 - 30) / 2;
     if (label) {
-        label->setText(text);
+        if (myList() && myList()->numentries() >= 0)
+            label->setText(fillTemplate(QStringLiteral("%@ (%@) "), {label->text(), QString::number(myList()->numentries())}));
         label->setFrame(albumID_.isNull() ? Rect(10, y, 275, 30) : Rect(85, y, 200, 30));
     }
     if (image) {

@@ -18,7 +18,6 @@ public:
     static constexpr int kTitleTag = -1;
     static constexpr int kArtistTag = -2;
     static constexpr int kDurationTag = -4;
-    static constexpr int kShuffleTag = -10;
     inline static const QString kClassName = QStringLiteral("BVTracks");
     inline static const QString kInitialiser = QStringLiteral("initWithTitle:andCriterion:andSortOrder:");
 
@@ -39,8 +38,6 @@ public:
     // --- Play ---------------------------------------------------------------------------
     void createRightBarButton() override;
     void addPlayModes() override;
-    // The base's mode cycle, then the first row again.
-    void togglePlayMode(QObject* sender = nullptr) override;
     void tableViewDidSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     // The track with the rest of its album or list, from it.
     virtual void ordinaryPlayWithIndexPath(const IndexPath& indexPath);
@@ -76,7 +73,6 @@ protected:
     // Sets the frame only when it differs.
     static void place(View* view, const Rect& frame);
     static QString durationText(const Dict& item);
-    void redrawSpecialRow();
 
 private:
     Value albumID_;

@@ -48,21 +48,7 @@ void BVTracksMenu::registerScreens()
 
 ZVTracksMenu* BVTracksMenu::tracksList() const { return qobject_cast<ZVTracksMenu*>(myList()); }
 
-void BVTracksMenu::createRightBarButton() { createPlayModeBarButton(); }
-
-void BVTracksMenu::togglePlayMode(QObject* sender)
-{
-    BVBase::togglePlayMode(sender);
-    redrawSpecialRow();
-}
-
-void BVTracksMenu::redrawSpecialRow()
-{
-    if (!isViewLoaded())
-        return;
-    if (auto* cell = qobject_cast<SBSpecialCell*>(tableView()->cellForRowAtIndexPath(IndexPath(0, 0))))
-        cell->drawItem(parentItem_, tracksList(), this);
-}
+void BVTracksMenu::createRightBarButton() { createPlayModeBar(); }
 
 int BVTracksMenu::numberOfRowsInSpecialSection()
 {

@@ -27,8 +27,7 @@ public:
     ZVTracksMenu* tracksList() const;
 
     void createRightBarButton() override;
-    void addPlayModes() override { addStandardPlayModes(); }
-    void togglePlayMode(QObject* sender = nullptr) override;
+    void addPlayModes() override { addPlayModeStates(); }
     int numberOfRowsInSpecialSection() override;
     bool titleInTitle() const override { return false; }
     bool useTouchToPlay() const override { return true; }
@@ -45,7 +44,6 @@ public:
     void specialItemContextMenu(const IndexPath& indexPath) override;
 
 private:
-    void redrawSpecialRow();
     void playTrack(const Dict& item, const IndexPath& indexPath);
 
     Dict parentItem_ = Dict::null();

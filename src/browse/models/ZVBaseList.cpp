@@ -256,7 +256,7 @@ void ZVBaseList::popList(const Dict& data)
         sortList();
 }
 
-List ZVBaseList::itemsWithId(const List& page, int& dropped)
+List ZVBaseList::itemsWithId(const List& page, int& dropped, const QString& what)
 {
     List kept;
     dropped = 0;
@@ -267,7 +267,23 @@ List ZVBaseList::itemsWithId(const List& page, int& dropped)
         else
             kept.append(item);
     }
+    if (dropped)
+        Log::line(QStringLiteral("%1 %2 without an id dropped").arg(dropped).arg(what));
     return kept;
+}
+
+bool ZVBaseList::keptOrStartedOver(int total)
+{
+    if (newRequest() && count() > 0) {
+        if (total == count()) {
+            keep();
+            return true;
+        }
+        clearList(false);
+    }
+    setNumentries(total);
+    setNewRequest(false);
+    return false;
 }
 
 bool ZVBaseList::failsWithoutItems(const Dict& data, const List& items, int total)

@@ -241,8 +241,12 @@ protected:
     // The held items stay: state 2, the loader stops, the target hears.
     void keep();
     void appendItems(const List& items);
-    // The page's dictionaries that have an "id"; dropped counts the others.
-    static List itemsWithId(const List& page, int& dropped);
+    // The page's dictionaries that have an "id"; dropped counts the others,
+    // which are logged as that many of what.
+    static List itemsWithId(const List& page, int& dropped, const QString& what);
+    // The total of a page of a new request: the same as held keeps the list
+    // (true: the page is done with); another total starts it over.
+    bool keptOrStartedOver(int total);
     // A page without its item array while more items are owed: the load fails (logged); true then.
     bool failsWithoutItems(const Dict& data, const List& items, int total);
     void setFailedBefore(bool failed) { failedBefore_ = failed; }

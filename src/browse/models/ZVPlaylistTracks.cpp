@@ -1,7 +1,6 @@
 #include "ZVPlaylistTracks.h"
 
 #include "DictionaryZorvo.h"
-#include "Log.h"
 
 #include <algorithm>
 
@@ -18,21 +17,12 @@ void ZVPlaylistTracks::popList(const Dict& data)
     if (newRequest())
         droppedInLoad_ = 0;
     int dropped = 0;
-    const List kept = itemsWithId(page, dropped);
-    if (dropped)
-        Log::line(QStringLiteral("%1 playlist tracks without an id dropped").arg(dropped));
+    const List kept = itemsWithId(page, dropped, QStringLiteral("playlist tracks"));
     droppedInLoad_ += dropped;
     const int total = int(std::clamp<int64_t>(intForKey(data, QStringLiteral("count")) - droppedInLoad_, 0, INT32_MAX));
 
-    if (newRequest() && count() > 0) {
-        if (total == count()) {
-            keep();
-            return;
-        }
-        clearList(false);
-    }
-    setNumentries(total);
-    setNewRequest(false);
+    if (keptOrStartedOver(total))
+        return;
     if (failsWithoutItems(data, page, total))
         return;
     appendItems(kept);

@@ -65,22 +65,21 @@ int kindOf(const Dict& action)
     if (words.isNull())
         return 0;
     const Dict params = dictionaryForKey(action, kParams);
-    if (hasWord(words, "playlistcontrol")) {
-        if (names(words, params, "load"))
+    // playlistcontrol names the kind in its "cmd"; playlist by its own word for it.
+    struct Command {
+        const char* word;
+        const char* plays;
+    };
+    for (const Command& c : {Command{"playlistcontrol", "load"}, Command{"playlist", "play"}}) {
+        if (!hasWord(words, c.word))
+            continue;
+        if (names(words, params, c.plays))
             return ZVContextMenu::PlaysKind;
         if (names(words, params, "add"))
             return ZVContextMenu::AddsKind;
         if (names(words, params, "insert"))
             return ZVContextMenu::InsertsKind;
         return 0;
-    }
-    if (hasWord(words, "playlist")) {
-        if (names(words, params, "play"))
-            return ZVContextMenu::PlaysKind;
-        if (names(words, params, "add"))
-            return ZVContextMenu::AddsKind;
-        if (names(words, params, "insert"))
-            return ZVContextMenu::InsertsKind;
     }
     return 0;
 }
@@ -251,15 +250,7 @@ void ZVContextMenu::addPlaybackCommandsFromActions(List& entries)
 void ZVContextMenu::popCometdList(const Dict& message)
 {
     setFailedBefore(false);
-    Dict data = message.value(QStringLiteral("data")).toDict();
-    if (data.isNull()) {
-        popError(QString());
-        data = Dict();
-    }
-    const Value title = data.value(QStringLiteral("title"));
-    if (title.isString())
-        setTitle(*title.stringPtr());
-    processWindowFields(data);
+    Dict data = takePageData(message);
     if (newRequest() && !isFullscreen()) {
         processBaseFields(data);
         List entries = arrayForKey(data, kItemLoop);

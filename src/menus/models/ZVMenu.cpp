@@ -185,7 +185,7 @@ void ZVMenu::announceMenuChanged(const List& changedNodes)
 
 // --- One page ---------------------------------------------------------------------------------------
 
-void ZVMenu::popCometdList(const Dict& message)
+Dict ZVMenu::takePageData(const Dict& message)
 {
     Dict data = message.value(QStringLiteral("data")).toDict();
     if (data.isNull()) {
@@ -196,6 +196,12 @@ void ZVMenu::popCometdList(const Dict& message)
     if (title.isString())
         title_ = *title.stringPtr();
     processWindowFields(data);
+    return data;
+}
+
+void ZVMenu::popCometdList(const Dict& message)
+{
+    const Dict data = takePageData(message);
     const List items = arrayForKey(data, kItemLoop);
     if (!items.isNull())
         fixupDictCount(data, preprocessList(items));

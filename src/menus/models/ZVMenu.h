@@ -99,6 +99,8 @@ public:
     void popError(const QString& error) override;
     void processWindowFields(const Dict& data);
     void processBaseFields(const Dict& data);
+    // A page's "data" (empty, and reported, when missing) with its title and window fields taken.
+    Dict takePageData(const Dict& message);
     // Rows removed minus rows added.
     virtual int preprocessList(const List& items);
     static void fixupDictCount(Dict data, int removedMinusAdded);

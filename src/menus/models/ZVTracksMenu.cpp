@@ -16,15 +16,7 @@ std::unique_ptr<ZVTracksMenu> ZVTracksMenu::withCommand(const Value& command, Ac
 void ZVTracksMenu::popCometdList(const Dict& message)
 {
     setFailedBefore(false);
-    Dict data = message.value(QStringLiteral("data")).toDict();
-    if (data.isNull()) {
-        popError(QString());
-        data = Dict();
-    }
-    const Value title = data.value(QStringLiteral("title"));
-    if (title.isString())
-        setTitle(*title.stringPtr());
-    processWindowFields(data);
+    const Dict data = takePageData(message);
     if (newRequest() && !isFullscreen())
         processBaseFields(data);
     // Every page: the numbering goes on across them.
