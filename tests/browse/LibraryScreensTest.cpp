@@ -23,6 +23,7 @@
 #include "ServerStatusData.h"
 #include "TextField.h"
 #include "ZVArtists.h"
+#include "ZVCometdLoader.h"
 #include "ZVGenres.h"
 #include "ZVImageControl.h"
 #include "ZVPlaylists.h"
@@ -839,6 +840,8 @@ TEST_F(LibraryScreensTest, BadLibraryRepliesLeaveSaneScreens)
     nav()->pushViewController(gone, false);
     ASSERT_TRUE(loaded(gone));
     browse().removePlaylist(playlist);
+    // A refresh is taken only once the loader is idle (its POST may end after the reply came).
+    ASSERT_TRUE(waitFor([&] { return !gone->myList()->requestor() || !gone->myList()->requestor()->busy(); }));
     gone->refreshView(ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return gone->count() == 0; }));
     tap(gone, 0, 0);  // "Play all" of nothing: a command the server may refuse, nothing more
