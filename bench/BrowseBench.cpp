@@ -14,6 +14,7 @@
 #include "Paths.h"
 #include "PropertyList.h"
 #include "Scheduler.h"
+#include "ScreenWindow.h"
 #include "TableView.h"
 #include "Window.h"
 #include "ZVAlbums.h"
@@ -77,26 +78,10 @@ struct Library {
     }
 };
 
-struct Tab {
-    std::unique_ptr<Window> window;
-    NavigationController* nav = nullptr;
-    BVAlbums* albums = nullptr;
-    QImage frame;
+struct Tab : ScreenWindow {
+    BVAlbums* albums = BVAlbums::rootScreen(QString());
 
-    Tab()
-    {
-        window = std::make_unique<Window>();
-        albums = BVAlbums::rootScreen(QString());
-        nav = new NavigationController(albums, window.get());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        frame = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    void paint()
-    {
-        window->layoutIfNeeded();
-        window->render(&frame);
-    }
+    Tab() { show(albums); }
 };
 
 void BM_AlbumsTabFirstPaint(benchmark::State& state)

@@ -9,6 +9,7 @@
 #include "NavigationController.h"
 #include "NowPlayingViewController.h"
 #include "BVTableView.h"
+#include "ScreenWindow.h"
 #include "Window.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
@@ -39,26 +40,10 @@ QByteArray statusPush(int current, int time)
     return Json::write(Value(List{Dict{{"channel", "/slim/playerstatus/00:04:20:00:00:01"}, {"id", "42"}, {"data", data}}}));
 }
 
-struct Screen {
-    std::unique_ptr<Window> window;
-    NowPlayingViewController* nowPlaying = nullptr;
-    NavigationController* nav = nullptr;
-    QImage frame;
+struct Screen : ScreenWindow {
+    NowPlayingViewController* nowPlaying = NPMainWindow::load();
 
-    Screen()
-    {
-        window = std::make_unique<Window>();
-        nowPlaying = NPMainWindow::load();
-        nav = new NavigationController(nowPlaying, window.get());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        frame = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    void paint()
-    {
-        window->layoutIfNeeded();
-        window->render(&frame);
-    }
+    Screen() { show(nowPlaying); }
 };
 
 ZVPlayer* currentPlayer()

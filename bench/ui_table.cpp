@@ -6,6 +6,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "Scheduler.h"
+#include "ScreenWindow.h"
 #include "TableViewController.h"
 #include "Window.h"
 
@@ -45,26 +46,10 @@ private:
     Image cover_;
 };
 
-struct ListScreen {
-    std::unique_ptr<Window> window;
-    CoverList* list = nullptr;
-    NavigationController* nav = nullptr;
-    QImage frame;
+struct ListScreen : ScreenWindow {
+    CoverList* list;
 
-    explicit ListScreen(int rows)
-    {
-        window = std::make_unique<Window>();
-        list = new CoverList(rows);
-        nav = new NavigationController(list, window.get());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        frame = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    void paint()
-    {
-        window->layoutIfNeeded();
-        window->render(&frame);
-    }
+    explicit ListScreen(int rows) : list(new CoverList(rows)) { show(list); }
 };
 
 constexpr qreal kStep = 48;  // points per frame: a brisk flick

@@ -113,6 +113,13 @@ protected:
     {
         return ask(List{"titles", 0, 1000, "album_id:" + textForm(albumId), "sort:tracknum", "tags:altedi"}).value("titles_loop").toList();
     }
+    // The album's track list, pushed; none when it never loads.
+    BVTracks* openAlbum(const Dict& album)
+    {
+        auto* tracks = new BVTracks(stringForKey(album, "album"), Dict{{"album_id", album.value("id")}}, SortFlag::TrackNumber);
+        nav_->pushViewController(tracks, false);
+        return wait([&] { return bool(tracks->myList()->state() & ZVBaseList::Kept); }) ? tracks : nullptr;
+    }
 
     ZVServer* server_ = nullptr;
     std::unique_ptr<Window> window_;
@@ -136,9 +143,8 @@ TEST_F(LibraryLive, AnAlbumOpensWithTheTracksTheServerReportsInDiscAndTrackOrder
     if (album.isNull())
         GTEST_SKIP() << "no album of this library has tracks";
     const List server = serverTracks(album.value("id"));
-    auto* tracks = new BVTracks(stringForKey(album, "album"), Dict{{"album_id", album.value("id")}}, SortFlag::TrackNumber);
-    nav_->pushViewController(tracks, false);
-    ASSERT_TRUE(wait([&] { return tracks->myList()->state() & ZVBaseList::Kept; }));
+    BVTracks* tracks = openAlbum(album);
+    ASSERT_TRUE(tracks);
     ASSERT_EQ(tracks->count(), server.size());
     int disc = 0, number = 0;
     for (int row = 0; row < server.size(); ++row) {
@@ -203,9 +209,8 @@ TEST_F(LibraryLive, AContextMenuOpensForATrack)
     const Dict album = someAlbum(loadedMaster());
     if (album.isNull())
         GTEST_SKIP() << "no album of this library has tracks";
-    auto* tracks = new BVTracks(stringForKey(album, "album"), Dict{{"album_id", album.value("id")}}, SortFlag::TrackNumber);
-    nav_->pushViewController(tracks, false);
-    ASSERT_TRUE(wait([&] { return tracks->myList()->state() & ZVBaseList::Kept; }));
+    BVTracks* tracks = openAlbum(album);
+    ASSERT_TRUE(tracks);
     tracks->directPlayWithIndexPath(IndexPath(1, 0));
     auto* menu = qobject_cast<BVContextMenu*>(nav_->topViewController());
     ASSERT_TRUE(menu);
@@ -221,9 +226,8 @@ TEST_F(LibraryLive, PlayingAnAlbumFromItsTrackListMakesTheStatusReportItsFirstTr
     if (album.isNull())
         GTEST_SKIP() << "no album of this library has tracks";
     const List server = serverTracks(album.value("id"));
-    auto* tracks = new BVTracks(stringForKey(album, "album"), Dict{{"album_id", album.value("id")}}, SortFlag::TrackNumber);
-    nav_->pushViewController(tracks, false);
-    ASSERT_TRUE(wait([&] { return tracks->myList()->state() & ZVBaseList::Kept; }));
+    BVTracks* tracks = openAlbum(album);
+    ASSERT_TRUE(tracks);
     tracks->playModeButton()->setMode(BVBase::kLoad);
     tracks->tableViewDidSelectRowAtIndexPath(tracks->tableView(), IndexPath(1, 0));
     const QString first = textForm(server.at(0).toDict().value("id"));

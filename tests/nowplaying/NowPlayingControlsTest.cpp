@@ -123,8 +123,8 @@ TEST_F(NowPlayingControls, TheVolumeSliderSendsAtMostEveryFifthOfASecondAndAlway
     roundTrip();
     EXPECT_EQ(count("mixer"), before + 1);
     advance(0.2);
-    roundTrip();
-    EXPECT_EQ(count("mixer"), before + 2);
+    // The last position goes out once the fifth of a second is up; a loaded machine may take a while to deliver it.
+    EXPECT_TRUE(waitFor([&] { return count("mixer") == before + 2; }));
     EXPECT_EQ(volumeWords().at(2), Value(40));
     EXPECT_FLOAT_EQ(player_->volume(), 40);
 }

@@ -144,15 +144,7 @@ void ZVContextMenu::initLegacy(const Value& command, Action action)
     if (!server)
         return;
     // As given: unlike the server's own menus, no parameters are added.
-    auto loader = std::make_unique<ZVCometdLoader>(server);
-    loader->setJiveCommand(command);
-    loader->setCountKey(QStringLiteral("count"), kItemLoop);
-    loader->setTarget(
-        this, [this](const Dict& message, ZVPlayer*) { popCometdList(message); }, [this](const QString& error, QObject*) { popError(error); });
-    ZVCometdLoader* raw = loader.get();
-    setRequestor(std::move(loader));
-    setNewRequest(true);
-    raw->startLoading();
+    startLoader(std::make_unique<ZVCometdLoader>(server), command);
 }
 
 void ZVContextMenu::initGenerated(const QString& title, const List& entries, Action action, bool icons)

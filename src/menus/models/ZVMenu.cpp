@@ -90,8 +90,12 @@ void ZVMenu::initWithCommand(const Value& command, int32_t sort, Action action, 
             cmd_.insert(kParams, copied);
         }
     }
-    auto loader = std::make_unique<ZVCometdLoader>(ZVServer::currentServer(), ZVPlayer::currentPlayer());
-    loader->setJiveCommand(cmd_.isNull() ? Value() : Value(cmd_));
+    startLoader(std::make_unique<ZVCometdLoader>(ZVServer::currentServer(), ZVPlayer::currentPlayer()), cmd_.isNull() ? Value() : Value(cmd_));
+}
+
+void ZVMenu::startLoader(std::unique_ptr<ZVCometdLoader> loader, const Value& command)
+{
+    loader->setJiveCommand(command);
     loader->setCountKey(kCount, kItemLoop);
     loader->setTarget(
         this, [this](const Dict& message, ZVPlayer*) { popCometdList(message); }, [this](const QString& error, QObject*) { popError(error); });

@@ -127,6 +127,9 @@ protected:
     ZVMenu();
     void initCommon(int32_t sort, Action action, int capacity);
     void initWithCommand(const Value& command, int32_t sort, Action action, int capacity);
+    // The loader takes the command, hands its pages to popCometdList and its
+    // errors to popError, becomes the list's own and starts.
+    void startLoader(std::unique_ptr<ZVCometdLoader> loader, const Value& command);
     QString loopIdentifier() const override { return QStringLiteral("item_loop"); }
 
 private:
