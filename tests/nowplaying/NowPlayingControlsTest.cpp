@@ -72,8 +72,9 @@ TEST_F(NowPlayingControls, RepeatAndShuffleSendTheNextStateOfTheirCycle)
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.state));
         player_->playerUpdate(Dict{{QString::fromLatin1(c.key), c.state}});
         settle();
+        const int sentBefore = count("playlist");
         finger_->tap(o().*c.button);
-        roundTrip();
+        ASSERT_TRUE(waitFor([&] { return count("playlist") > sentBefore; }));
         const QList<List> sent = commands("playlist");
         ASSERT_FALSE(sent.isEmpty());
         EXPECT_EQ(sent.last(), (List{"playlist", QString::fromLatin1(c.command), c.next}));
@@ -120,11 +121,14 @@ TEST_F(NowPlayingControls, TheVolumeSliderSendsAtMostEveryFifthOfASecondAndAlway
         slider->sendActionsForControlEvents(Control::ValueChanged);
         advance(0.05);
     }
+    // Each count is awaited, then held: a loaded machine delays a command, it never adds one.
+    ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 1; }));
     roundTrip();
     EXPECT_EQ(count("mixer"), before + 1);
     advance(0.2);
-    // The last position goes out once the fifth of a second is up; a loaded machine may take a while to deliver it.
-    EXPECT_TRUE(waitFor([&] { return count("mixer") == before + 2; }));
+    ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 2; }));
+    roundTrip();
+    EXPECT_EQ(count("mixer"), before + 2);
     EXPECT_EQ(volumeWords().at(2), Value(40));
     EXPECT_FLOAT_EQ(player_->volume(), 40);
 }
@@ -137,13 +141,13 @@ TEST_F(NowPlayingControls, HardwareKeysStepTheRemotePlayerAfterCalibrating)
     roundTrip();
     EXPECT_EQ(count("mixer"), before);
     systemVolume(0.6f);
-    roundTrip();
+    ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 1; }));
     // The player's group steps it to an absolute volume 5 higher.
     EXPECT_EQ(volumeWords().at(2), Value(int(start) + 5));
     EXPECT_FLOAT_EQ(player_->volume(), start + 5);
     systemVolume(1.0f);
     systemVolume(1.0f);  // at the top: still up
-    roundTrip();
+    ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 3; }));
     EXPECT_EQ(count("mixer"), before + 3);
     systemVolume(0.4f, "CategoryChange");  // not a key
     roundTrip();
@@ -154,7 +158,7 @@ TEST_F(NowPlayingControls, HardwareKeysStepTheRemotePlayerAfterCalibrating)
     roundTrip();
     EXPECT_EQ(count("mixer"), before + 3);
     systemVolume(0.1f);
-    roundTrip();
+    ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 4; }));
     EXPECT_EQ(volumeWords().at(2), Value(int(start) + 10));
 }
 
@@ -173,8 +177,7 @@ TEST_F(NowPlayingControls, AVolumeKeyWhileTheStreamIsDownReconnectsAndChangesNot
     ASSERT_TRUE(waitFor([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }));
     const int before = count("mixer");
     systemVolume(0.8f);
-    roundTrip();
-    EXPECT_EQ(count("mixer"), before + 1);
+    EXPECT_TRUE(waitFor([&] { return count("mixer") == before + 1; }));
 }
 
 TEST_F(NowPlayingControls, APositionIsRoundedOnceForWhatIsSentAndShown)
