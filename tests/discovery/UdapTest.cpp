@@ -5,6 +5,8 @@
 #include "UdapDouble.h"
 #include "ZVDiscoveryAccess.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kOwn = "0a:0b:0c:0d:0e:0f";
@@ -294,10 +296,14 @@ TEST_F(UdapTest, AFloodOfWaitingPlayersIsBounded)
     ZVUDAP& udap = ZVUDAP::sharedUDAP();
     radio_.setVanished(true);
     udap.callDiscovery();
-    for (int i = 0; i < ZVUDAP::kMaxWaitingPlayers + 20; ++i)
+    // One answer heard before the next goes out: a burst of datagrams may be dropped by a loaded machine.
+    for (int i = 0; i < ZVUDAP::kMaxWaitingPlayers + 20; ++i) {
         answer(QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')), 1,
                UdapPacket::AdvDiscover, waiting());
-    ASSERT_TRUE(until([&] { return logs_.filter("players wait already").size() == 20; }));
+        const int listed = std::min(i + 1, ZVUDAP::kMaxWaitingPlayers);
+        const qsizetype refused = std::max(0, i + 1 - ZVUDAP::kMaxWaitingPlayers);
+        ASSERT_TRUE(until([&] { return ZVPlayer::unconRows() == listed && logs_.filter("players wait already").size() == refused; })) << i;
+    }
     EXPECT_EQ(ZVPlayer::unconRows(), ZVUDAP::kMaxWaitingPlayers);
     // A player already listed is still heard.
     answer("02:00:00:00:00:00", 1, UdapPacket::GetUUID, hex("000200abcd"));
