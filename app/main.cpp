@@ -2,6 +2,7 @@
 // the run loop. Addresses on the command line (host[:port]) are connected
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
+#include "AccountSetupMenu.h"
 #include "AppScreens.h"
 #include "BVPlaylistItemContextMenu.h"
 #include "BrowseScreens.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv)
         BrowseListAccess::install(&browseLists);
         ZorvoAppAppDelegate delegate(addresses);
         delegate.setMainMenuTabs(new ZVMainMenuTabs(delegate, &delegate));
+        ZVSqueezeNetwork::setAccountSetup([&delegate](ZVSqueezeNetwork&) {
+            TabShell* shell = delegate.tabBarController();
+            return AccountSetupMenu::present(shell ? shell->shellController() : nullptr);
+        });
         auto nowPlaying = [&delegate] { return qobject_cast<NowPlayingViewController*>(delegate.getNowPlaying()); };
         ZVSleepStateMachine::Hooks hooks;
         hooks.nowPlayingSuspend = [nowPlaying] {
@@ -127,6 +132,7 @@ int main(int argc, char** argv)
         delegate.waitForStartupThreads();
         ZVServer::disconnectAllServers(true);
         AppSleepMachine::install(nullptr);
+        ZVSqueezeNetwork::setAccountSetup({});
         BrowseListAccess::install(nullptr);
     }
     OnlineServiceAccess::install(nullptr);

@@ -20,6 +20,8 @@
 
 #include <QPointer>
 
+#include <initializer_list>
+
 #include <memory>
 
 class BVTableView;
@@ -238,6 +240,9 @@ protected:
     // A letter's section holds rows; in the server's order any row counts,
     // and up to 50 rows there are no letter sections.
     bool hasListSectionForKey(const QString& key) const;
+    // A list section's header by the list's order: its letter in one of the letter orders given (when the
+    // letter has rows), the server's own key in the server's order, else none.
+    QString sectionTitleByOrder(int listSection, std::initializer_list<int32_t> letterOrders) const;
     // The row of a control inside a cell, and the cell; none outside the table.
     TableViewCell* rowCell(Control* control, IndexPath* path);
     // The row shows its selection and is deselected again shortly.

@@ -24,6 +24,8 @@
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 
+#include <algorithm>
+
 namespace {
 const QString kContextMenuClass = QStringLiteral("BVContextMenu");
 
@@ -191,6 +193,22 @@ bool BVBase::hasListSectionForKey(const QString& key) const
     if (count() <= kTitleInHeaderUpTo)
         return false;
     return tableViewHasSectionForKey(key);
+}
+
+QString BVBase::sectionTitleByOrder(int s, std::initializer_list<int32_t> letterOrders) const
+{
+    if (!list_ || s < 0 || s >= list_->indexes().size())
+        return QString();
+    const int32_t sort = list_->sort();
+    if (std::find(letterOrders.begin(), letterOrders.end(), sort) != letterOrders.end()) {
+        if (s >= indexElements().size())
+            return QString();
+        const QString letter = indexElements().at(s);
+        return hasListSectionForKey(letter) ? letter : QString();
+    }
+    if (sort == SortFlag::Unsorted)
+        return list_->indexes().at(s).key();
+    return QString();
 }
 
 void BVBase::registerForImages(uint32_t events)

@@ -126,18 +126,7 @@ QString BVMusicFolder::tableViewTitleForHeaderInSection(TableView*, int section)
         return QString();
     if (count() <= kTitleInHeaderUpTo)
         return s == 0 ? title() : QString();
-    if (s >= list->indexes().size())
-        return QString();
-    const int32_t sort = list->sort();
-    if (sort == SortFlag::FileName || sort == SortFlag::TextKey) {
-        if (s >= indexElements().size())
-            return QString();
-        const QString letter = indexElements().at(s);
-        return hasListSectionForKey(letter) ? letter : QString();
-    }
-    if (sort == SortFlag::Unsorted)
-        return list->indexes().at(s).key();
-    return QString();
+    return sectionTitleByOrder(s, {SortFlag::FileName, SortFlag::TextKey});
 }
 
 qreal BVMusicFolder::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& indexPath)

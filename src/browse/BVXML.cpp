@@ -165,16 +165,7 @@ QString BVXML::tableViewTitleForHeaderInSection(TableView*, int section)
         return QString();
     if (s == 0)
         return isRoot_ ? QString() : title();
-    const int32_t sort = list->sort();
-    if (sort == SortFlag::Name || sort == SortFlag::TitleServerOrder) {
-        if (s >= indexElements().size())
-            return QString();
-        const QString letter = indexElements().at(s);
-        return hasListSectionForKey(letter) ? letter : QString();
-    }
-    if (sort == SortFlag::Unsorted)
-        return list->indexes().at(s).key();
-    return QString();
+    return sectionTitleByOrder(s, {SortFlag::Name, SortFlag::TitleServerOrder});
 }
 
 qreal BVXML::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& indexPath)

@@ -16,18 +16,6 @@ namespace {
 QString navigationTitle(ViewController* screen) { return screen->navigationItem()->title(); }
 }
 
-std::string text(const QList<QList<List>>& posts)
-{
-    List all;
-    for (const QList<List>& post : posts) {
-        List one;
-        for (const List& command : post)
-            one.append(command);
-        all.append(one);
-    }
-    return Value(all).debugText().toStdString();
-}
-
 // --- Sections, headers and the index ------------------------------------------------------------
 
 TEST_F(BrowseScreenTest, UpToFiftyRowsTheTitleHeadsTheFirstSectionAfterTheSpecialRow)
@@ -203,7 +191,7 @@ TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInT
     screen_->setSortOrder(SortFlag::TrackNumber);
     const QList<List> shuffled{List{"playlist", "shuffle", 1}, load};
     screen_->specialItemActionForIndexPath(IndexPath(0, 0));
-    EXPECT_TRUE(waitFor([&] { return posts().contains(shuffled); })) << text(posts());
+    EXPECT_TRUE(waitFor([&] { return posts().contains(shuffled); })) << postsText(posts());
 
     struct Case {
         int32_t sort;
@@ -215,7 +203,7 @@ TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInT
         List single = load.deepCopy();
         single.replace(1, "cmd:" + c.mode);
         screen_->specialItemActionForIndexPath(IndexPath(0, 0));
-        EXPECT_TRUE(waitFor([&] { return posts().contains(QList<List>{single}); })) << text(posts());
+        EXPECT_TRUE(waitFor([&] { return posts().contains(QList<List>{single}); })) << postsText(posts());
     }
     EXPECT_EQ(screen_->specialItemTrackText(true), "Play shuffled");
     EXPECT_EQ(screen_->specialItemTrackText(false), "Add All");
@@ -233,7 +221,7 @@ TEST_F(BrowseScreenTest, ATapOnACoverPlaysItsAlbumUnlessPlayingIsBlocked)
     ASSERT_FALSE(element.isEmpty());
 
     screen_->artworkPlay(cover);
-    EXPECT_TRUE(waitFor([&] { return posts().contains(QList<List>{(List{"playlistcontrol", "cmd:load", element})}); })) << text(posts());
+    EXPECT_TRUE(waitFor([&] { return posts().contains(QList<List>{(List{"playlistcontrol", "cmd:load", element})}); })) << postsText(posts());
     EXPECT_FALSE(cell->contentView()->isOpaque());  // the selection shows through
     advance(BVBase::kDeselectDelay + BVBase::kCleanupDeselectDelay);
     EXPECT_TRUE(cell->contentView()->isOpaque());

@@ -8,6 +8,8 @@
 #include "PlayerManagementPage.h"
 #include "UiTestSupport.h"
 
+#include <string>
+
 #include "AppDelegate.h"
 #include "AppScreenDelegate.h"
 #include "BVBase.h"
@@ -257,6 +259,18 @@ protected:
     TableView* table() { return screen_->tableView(); }
     QString header(int section) { return screen_->tableViewTitleForHeaderInSection(table(), section); }
     QList<QList<List>> posts() { return double_.players().posts(kPlayerID); }
+    // Posts as one line of text, for failure messages.
+    static std::string postsText(const QList<QList<List>>& posts)
+    {
+        List all;
+        for (const QList<List>& post : posts) {
+            List one;
+            for (const List& command : post)
+                one.append(command);
+            all.append(one);
+        }
+        return Value(all).debugText().toStdString();
+    }
 
     AppDelegate app_;
     ScreensStandIn screens_;

@@ -292,6 +292,8 @@ TEST_F(ItemScreensTest, APlaylistOpensWithItsHeadlineAndPlaysFromTheTappedItem)
     EXPECT_EQ(qobject_cast<Label*>(cellAt(playlist, IndexPath(0, 0))->viewWithTag(BVBase::kSpecialLabelTag))->text(), "Add All");
     first = int(playPosts().size());
     tapRow(playlist, rowOf(playlist, "name", "Episode 1: Dawn"));
+    // Two taps are two requests: the second waits until the first has arrived, as a user's would.
+    postsFrom(first, 1);
     tapRow(playlist, IndexPath(0, 0));
     EXPECT_EQ(commandsOf(postsFrom(first, 2)),
               (QList<QStringList>{{"podcast", "playlist", "add", "item_id:7fa1.0.0"}, {"podcast", "playlist", "add", "item_id:7fa1.0"}}));

@@ -36,18 +36,6 @@
 using namespace ui_test;
 
 namespace {
-std::string postsText(const QList<QList<List>>& posts)
-{
-    List all;
-    for (const QList<List>& post : posts) {
-        List one;
-        for (const List& command : post)
-            one.append(command);
-        all.append(one);
-    }
-    return Value(all).debugText().toStdString();
-}
-
 // The item cells' covers from the albums' cover service, as the menu screens install them.
 class AlbumCovers final : public ItemCovers {
 public:

@@ -4,9 +4,13 @@
 // server menus, node menus, covers, and what a gone screen or a bad menu does.
 #include "../browse/BrowseScreenTestSupport.h"
 
+#include "AccountSetupMenu.h"
 #include "BVMenu.h"
+#include "Color.h"
+#include "DeviceInfo.h"
 #include "DictionaryZorvo.h"
 #include "ItemCovers.h"
+#include "NavigationBar.h"
 #include "MenuDouble.h"
 #include "SBCellBase.h"
 #include "SBCellControls.h"
@@ -488,4 +492,39 @@ TEST_F(MenuScreenTest, LetterHeadersOnlyAboveFiftyItems)
     settle();
     BVMenu* large = showMenu({S("fiftyone")}, Dict{{"count", 51}, {"item_loop", items(51)}});
     EXPECT_EQ(large->menuList()->sort(), SortFlag::Unsorted);  // letters not in order: server order
+}
+
+TEST_F(MenuScreenTest, TheAccountSetUpIsAModalMenuOfTheRegisterCommandBehindItsNote)
+{
+    const Dict item{{"text", "Sign in"}, {"id", "signin"}};
+    menus().setItemMenu({S("register")}, {S("service:SN")}, Dict{{"count", 1}, {"item_loop", List{item}}});
+    auto* host = new ViewController();
+    menuNav_ = std::make_unique<NavigationController>(host);
+    window_->setRootViewController(menuNav_.get());
+    settle();
+
+    ASSERT_TRUE(AccountSetupMenu::present(host));
+    settle();
+    auto* navigation = qobject_cast<NavigationController*>(host->modalViewController());
+    ASSERT_NE(navigation, nullptr);
+    auto* menu = qobject_cast<BVMenu*>(navigation->topViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), S("Squeezebox Account"));
+    EXPECT_TRUE(menu->isModal());
+    EXPECT_EQ(navigation->navigationBar()->tintColor(), Color::rgbF(0.0902, 0.2314, 0.4));
+    ASSERT_TRUE(loaded(menu));
+    QStringList texts;
+    for (const Value& row : menu->menuList()->theList())
+        texts << row.toDict().value(S("text")).toString();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], S("Sign in"));
+    EXPECT_TRUE(texts[1].contains(DeviceInfo::model()));
+    ASSERT_FALSE(sent().isEmpty());
+    EXPECT_EQ(sent().first().mid(0, 4), (QStringList{"register", "0", "100", "service:SN"}));
+    savePng(window_.get(), S("account-set-up"));
+
+    // While a screen is up the set-up waits.
+    EXPECT_FALSE(AccountSetupMenu::present(host));
+    host->dismissModalViewControllerAnimated(false);
+    settle();
 }

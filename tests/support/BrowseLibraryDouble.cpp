@@ -1,8 +1,12 @@
 #include "BrowseLibraryDouble.h"
 
+#include "CommandWords.h"
+
 #include <algorithm>
 #include <functional>
 #include <tuple>
+
+using CommandWords::paramsOf;
 
 namespace {
 const char* const kWords[] = {"Morning", "Echo",   "Harbour", "Static", "Velvet", "Signal", "Lantern", "Drift",  "Copper", "Meridian",
@@ -30,19 +34,6 @@ QString baseLetter(const QString& text)
         return QString();
     const QString d = QString(text.front()).normalized(QString::NormalizationForm_D);
     return QString(d.front().toUpper());
-}
-
-// The "key:value" words after the command's own words.
-QHash<QString, QString> paramsOf(const List& words, int from)
-{
-    QHash<QString, QString> params;
-    for (int i = from; i < words.size(); ++i) {
-        const QString w = words.at(i).toString();
-        const qsizetype colon = w.indexOf(u':');
-        if (colon > 0)
-            params.insert(w.left(colon), w.mid(colon + 1));
-    }
-    return params;
 }
 
 List page(const List& all, int start, int count)
