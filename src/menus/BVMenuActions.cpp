@@ -12,6 +12,7 @@
 #include "NavigationController.h"
 #include "NowPlayingAccess.h"
 #include "PartyModeQueries.h"
+#include "SBCellBase.h"
 #include "ScreenClasses.h"
 #include "TabBarController.h"
 #include "ZVPlayer.h"
@@ -133,27 +134,7 @@ Dict BVMenu::fixupInput(const Dict& action, const Dict& item, const IndexPath& p
     return fixed;
 }
 
-QString BVMenu::findDoGoAction(const Dict& item) const
-{
-    if (item.contains(QStringLiteral("action"))) {
-        const Value kind = item.value(QStringLiteral("action"));
-        return kind.isString() ? *kind.stringPtr() : QStringLiteral("none");
-    }
-    const auto doOrGo = [](const Dict& actions) -> QString {
-        if (!dictionaryForKey(actions, QStringLiteral("do")).isNull())
-            return QStringLiteral("do");
-        if (!dictionaryForKey(actions, QStringLiteral("go")).isNull())
-            return QStringLiteral("go");
-        return QString();
-    };
-    const QString own = doOrGo(dictionaryForKey(item, kActions));
-    if (!own.isNull())
-        return own;
-    const ZVMenu* list = menuList();
-    if (list && !list->baseFields().isNull())
-        return doOrGo(dictionaryForKey(list->baseFields(), kActions));
-    return QString();
-}
+QString BVMenu::findDoGoAction(const Dict& item) const { return SBCellBase::findActionInItem(item, menuList()); }
 
 // --- Running an action ---------------------------------------------------------------------------------
 
