@@ -1,6 +1,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+# No debug information in the everyday build: with it the build folder passes 5 GB and fills a
+# small CI disk; make sanitize and make fuzz keep it for their stack traces.
+OPT_FLAGS = -O2 -DNDEBUG
 
 .PHONY: deps configure build run test bench fuzz sanitize clean
 
@@ -8,7 +11,8 @@ deps:
 	./scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVEX_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$(OPT_FLAGS)" \
+		-DCMAKE_C_FLAGS_RELEASE="$(OPT_FLAGS)" -DKALVEX_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
