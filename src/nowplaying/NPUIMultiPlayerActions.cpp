@@ -305,23 +305,29 @@ void NPUIMultiPlayer::doVolumeDown(Button* button) { repeatVolumeStep(button, fa
 
 void NPUIMultiPlayer::doVolume(NPUISlider* slider)
 {
-    ZVPlayer* player = player4Subview(slider);
-    if (!player)
+    if (!player4Subview(slider))
         return;
-    // At most one command every 0.2 s while the finger moves; the last position always goes out.
+    // At most one command every 0.2 s while the finger moves; the last position always goes out,
+    // taken now so that a status echo moving the slider meanwhile cannot replace it.
     const double t = Scheduler::instance().now();
+    const float v = float(std::lround(slider->value()));
+    Scheduler::instance().cancel(this, kVolumeName);
     if (!lastVolumeSend_ || t - *lastVolumeSend_ >= kVolumeSendInterval) {
-        lastVolumeSend_ = t;
-        Scheduler::instance().cancel(this, kVolumeName);
-        player->doVolume(float(std::lround(slider->value())));
+        sendVolume(slider, v);
         return;
     }
     QPointer<NPUISlider> guard = slider;
-    Scheduler::instance().cancel(this, kVolumeName);
-    Scheduler::instance().after(this, kVolumeName, kVolumeSendInterval - (t - *lastVolumeSend_), [this, guard] {
+    Scheduler::instance().after(this, kVolumeName, kVolumeSendInterval - (t - *lastVolumeSend_), [this, guard, v] {
         if (guard)
-            doVolume(guard);
+            sendVolume(guard, v);
     });
+}
+
+void NPUIMultiPlayer::sendVolume(NPUISlider* slider, float v)
+{
+    lastVolumeSend_ = Scheduler::instance().now();
+    if (ZVPlayer* player = player4Subview(slider))
+        player->doVolume(v);
 }
 
 void NPUIMultiPlayer::cancelVolume(NPUISlider* slider)

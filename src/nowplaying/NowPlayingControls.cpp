@@ -224,20 +224,25 @@ void NowPlayingViewController::doVolume(NPUISlider* slider)
         return;
     std::optional<double>& last = state().lastVolumeSend;
     const double t = now();
+    // The position is taken now: a status echo of an older volume can move the slider before a
+    // deferred send, and the user's last position must still be the one that goes out.
+    const float v = float(std::lround(slider->value()));
+    Scheduler::instance().cancel(this, QStringLiteral("doVolume"));
     if (!last || t - *last >= kVolumeSendInterval) {
-        last = t;
-        ZVSyncedFeatures* source = syncSource();
-        const float v = float(std::lround(slider->value()));
-        if (source && v != std::round(source->volume())) {
-            source->doVolume(v);
-            source->setVolume(v);
-        }
+        sendVolume(v);
         return;
     }
-    // The rest of the interval, then the position as it is then: the last one always goes out.
-    QPointer<NPUISlider> guard = slider;
-    Scheduler::instance().cancel(this, QStringLiteral("doVolume"));
-    Scheduler::instance().after(this, QStringLiteral("doVolume"), kVolumeSendInterval - (t - *last), [this, guard] { doVolume(guard); });
+    Scheduler::instance().after(this, QStringLiteral("doVolume"), kVolumeSendInterval - (t - *last), [this, v] { sendVolume(v); });
+}
+
+void NowPlayingViewController::sendVolume(float v)
+{
+    state().lastVolumeSend = now();
+    ZVSyncedFeatures* source = syncSource();
+    if (source && v != std::round(source->volume())) {
+        source->doVolume(v);
+        source->setVolume(v);
+    }
 }
 
 void NowPlayingViewController::stepVolume(bool up)

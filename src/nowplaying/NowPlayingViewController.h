@@ -196,6 +196,7 @@ public:
     void doRepeat(NPUIMultiStateButton* button);
     void doShuffle(NPUIMultiStateButton* button);
     void doVolume(NPUISlider* slider);
+    void sendVolume(float v);
     void doVolumeUp();
     void doVolumeDown();
     void gotoTime(Slider* slider);

@@ -125,6 +125,10 @@ TEST_F(NowPlayingControls, TheVolumeSliderSendsAtMostEveryFifthOfASecondAndAlway
     ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 1; }));
     roundTrip();
     EXPECT_EQ(count("mixer"), before + 1);
+    // A status older than the sends arrives and moves the slider; the last position still goes out.
+    player_->playerUpdate(Dict{{"mixer volume", 25}});
+    settle();
+    ASSERT_FLOAT_EQ(slider->value(), 25);
     advance(0.2);
     ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 2; }));
     roundTrip();
