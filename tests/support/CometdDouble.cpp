@@ -110,7 +110,8 @@ void CometdDouble::handlePost(HttpDoubleConnection& connection, const RecordedRe
             heldResults_.append(m);
     } else if (resultTiming_ == ResultTiming::AfterAck) {
         // The results come on the stream, after the acknowledgement.
-        QTimer::singleShot(0, this, [this, later] { pushMessages(later); });
+        resultsDue_.append(later);
+        QTimer::singleShot(0, this, [this] { writeResultsDue(); });
     }
 }
 
@@ -267,9 +268,20 @@ bool CometdDouble::push(const QString& channel, const Value& data, const Value& 
 
 bool CometdDouble::pushMessages(const List& messages)
 {
+    writeResultsDue();
     if (!hasStream())
         return false;
     stream_->writeChunk(Json::write(messages));
+    return true;
+}
+
+bool CometdDouble::writeResultsDue()
+{
+    const QList<List> due = std::exchange(resultsDue_, {});
+    if (due.isEmpty() || !hasStream())
+        return false;
+    for (const List& chunk : due)
+        stream_->writeChunk(Json::write(chunk));
     return true;
 }
 

@@ -115,6 +115,10 @@ private:
     double handshakeDelay_ = 0;
     ResultTiming resultTiming_ = ResultTiming::AfterAck;
     List heldResults_;
+    // Results answered but not yet on the stream: they go out before any later push, as a
+    // server queues a client's messages in the order they arose.
+    QList<List> resultsDue_;
+    bool writeResultsDue();
     bool holdAcknowledgements_ = false;
     QList<HeldReply> heldAcks_;
     QString nextClientId_;
