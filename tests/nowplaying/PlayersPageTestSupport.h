@@ -48,8 +48,14 @@ protected:
         ASSERT_TRUE(radio_.listen());
         radio_.setSlimProtoPort(double_.slimproto().port());
         ZVUDAP::setPort(radio_.port());
-        ZVUDAP::sharedUDAP().callDiscovery();
-        ASSERT_TRUE(waitFor([&] { return ZVPlayer::unconRows() == 1; }));
+        // A datagram on loopback is lost now and then while other tests flood it: ask again, as
+        // the client's own timer would.
+        bool found = false;
+        for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+            ZVUDAP::sharedUDAP().callDiscovery();
+            found = waitFor([&] { return ZVPlayer::unconRows() == 1; }, 1000);
+        }
+        ASSERT_TRUE(found);
         showPage();
     }
     void TearDown() override
