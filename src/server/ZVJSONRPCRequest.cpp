@@ -19,6 +19,12 @@
 namespace {
 const QString kIdleTimeoutName = QStringLiteral("requestIdleTimeout");
 
+QPointer<QNetworkAccessManager>& mainThreadManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
 // One manager per thread: the cover loaders run their requests on their own thread.
 QNetworkAccessManager& networkManager()
 {
@@ -27,10 +33,16 @@ QNetworkAccessManager& networkManager()
         auto* m = new QNetworkAccessManager();
         QCoreApplication* app = QCoreApplication::instance();
         QThread* thread = QThread::currentThread();
-        if (app && thread == app->thread())
+        if (app && thread == app->thread()) {
+            // Deleted while the application object still stands: as its child alone it would go
+            // only afterwards, and its network thread, still handling an event then, crashes.
             m->setParent(app);
-        else
+            if (!mainThreadManager())
+                qAddPostRoutine([] { delete mainThreadManager().data(); });
+            mainThreadManager() = m;
+        } else {
             QObject::connect(thread, &QThread::finished, m, &QObject::deleteLater, Qt::DirectConnection);
+        }
         manager = m;
     }
     return *manager;

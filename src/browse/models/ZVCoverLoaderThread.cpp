@@ -35,7 +35,14 @@ QObject* worker()
     QMutexLocker lock(&s.mutex);
     if (s.worker)
         return s.worker.data();
-    auto* thread = new CoverThread(QCoreApplication::instance());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    auto* thread = new CoverThread(app);
+    // Stopped while the application object still stands: as its child alone it would stop only
+    // afterwards, with jobs still running against a half torn down application.
+    if (!s.thread)
+        qAddPostRoutine([] { delete slot().thread.data(); });
     auto* w = new QObject();
     w->moveToThread(thread);
     QObject::connect(thread, &QThread::finished, w, &QObject::deleteLater, Qt::DirectConnection);
@@ -48,7 +55,8 @@ QObject* worker()
 
 void ZVCoverLoaderThread::run(std::function<void()> job)
 {
-    QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
+    if (QObject* w = worker())
+        QMetaObject::invokeMethod(w, std::move(job), Qt::QueuedConnection);
 }
 
 void ZVCoverLoaderThread::toMain(std::function<void()> fn)
