@@ -204,12 +204,17 @@ TEST_F(DiscoveryTest, AFloodOfRepliesNeitherGrowsTheListWithoutBoundNorTheLog)
     // The next cycle logs again; a server already listed is still found.
     logs_.clear();
     clock_->advance(ZVServerDiscoverer::interval());
-    sendFrom("127.0.1.2", reply("Ghost 2", "9"), discoverer.localPort());
-    sendFrom("127.0.1.99", reply("Ghost", "9"), discoverer.localPort());
-    ASSERT_TRUE(until([&] {
-        const ZVServer* ghost = ZVServer::findServer("127.0.1.2:9");
-        return ghost && ghost->givenName() == "Ghost 2" && !logs_.filter("127.0.1.99").isEmpty();
-    }));
+    // A datagram on a loopback flooded by other tests is lost now and then; a server answers again.
+    bool found = false;
+    for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+        sendFrom("127.0.1.2", reply("Ghost 2", "9"), discoverer.localPort());
+        sendFrom("127.0.1.99", reply("Ghost", "9"), discoverer.localPort());
+        found = until([&] {
+            const ZVServer* ghost = ZVServer::findServer("127.0.1.2:9");
+            return ghost && ghost->givenName() == "Ghost 2" && !logs_.filter("127.0.1.99").isEmpty();
+        }, 1000);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(DiscoveryTest, StartUpMakesTheDiscovererAndTheSleepMachineStopsAndRestartsIt)

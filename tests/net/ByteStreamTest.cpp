@@ -1,5 +1,6 @@
 // The socket pair on the run loop against a real loopback listener.
 #include "ByteStream.h"
+#include "ClosedPort.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -81,13 +82,9 @@ TEST_F(ByteStreamToListener, TakesNoMoreThanItsCapacity)
 
 TEST(ByteStream, RefusedConnectionIsAnErrorOnce)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
-    ByteStream stream("127.0.0.1", port);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    ByteStream stream("127.0.0.1", closed.port());
     Events events;
     stream.setHandler(events.handler());
     stream.open();

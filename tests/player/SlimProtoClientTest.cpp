@@ -1,10 +1,10 @@
 // The second client's connection and dispatch against the double's SlimProto server.
 #include "SlimProtoTestSupport.h"
+#include "ClosedPort.h"
 
 #include "ZVSlimProtoCodec.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 
 using namespace SlimProtoFrames;
 
@@ -144,15 +144,15 @@ TEST_F(SlimProtoClient, ReconnectsWhenTheServerDropsAndSaysItWasStreaming)
 
 TEST_F(SlimProtoClient, RetriesAConnectionStartedBeforeTheServerListens)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    ClosedPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     SlimProtoDouble late(port);
     client_->setSlimProtoPort(port);
 
     ASSERT_TRUE(client_->connect(server_));
     ASSERT_TRUE(waitFor([&] { return client_->sState() == ZVTCPStream::NotConnected; }));  // refused
+    closed.release();
     ASSERT_TRUE(late.listen());
     clock_->advance(ZVTCPStream::kRetryInterval);
     ASSERT_TRUE(waitFor([&] { return late.helos().size() == 1; }));

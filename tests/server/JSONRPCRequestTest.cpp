@@ -1,23 +1,14 @@
 // JSON-RPC requests against the loopback double: what goes on the wire, the
 // outcome of every kind of reply, the request heap and its cancellations.
 #include "RequestsTestSupport.h"
+#include "ClosedPort.h"
 
 #include "Json.h"
 
-#include <QTcpServer>
 
 namespace {
 
 const QString kPlayerID = QStringLiteral("02:00:00:00:00:01");
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 struct OutcomeCase {
     const char* name;
@@ -125,7 +116,8 @@ TEST_F(RequestsTest, ARefusalIsReportedAtItsHeaderAndItsBodyIsDropped)
 
 TEST_F(RequestsTest, NoServerListeningIsAConnectError)
 {
-    ZVServer* server = offline(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    const ClosedPort closed;
+    ZVServer* server = offline(QStringLiteral("127.0.0.1:%1").arg(closed.port()));
     Listener listener;
     server->requestCMD(List{"version", "?"}, nullptr, &listener, listener.result(), listener.error());
     ASSERT_TRUE(heardAtLeast(listener, 1));

@@ -2,13 +2,13 @@
 // sequence, parsing of what arrives however it is cut, reconnects on advice,
 // authentication, and dispatch to the notifiers.
 #include "StreamTestSupport.h"
+#include "ClosedPort.h"
 
 #include "AppDelegate.h"
 #include "Json.h"
 #include "NetworkInterfaces.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 
 namespace {
 
@@ -332,18 +332,16 @@ TEST_F(StreamTest, RequestCutShortGoesOutWholeButNeverOnANewConnection)
 TEST_F(StreamTest, UnansweredOpeningStartsOverAfterFiveSeconds)
 {
     // A port where nothing listens yet: the opening fails and waits.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    ClosedPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     open(QStringLiteral("127.0.0.1:%1").arg(port));
     ASSERT_TRUE(waitFor([&] { return logs_.filter("refused", Qt::CaseInsensitive).size() >= 1; }));
     EXPECT_EQ(stream()->sState(), ZVNotificationStream::Opened);
 
     HttpDouble http(port);
     CometdDouble cometd(http);
+    closed.release();
     ASSERT_TRUE(http.listen());
     clock_->advance(4.9);
     EXPECT_EQ(cometd.handshakes(), 0);
