@@ -519,8 +519,13 @@ TEST_F(MenuScreenTest, TheAccountSetUpIsAModalMenuOfTheRegisterCommandBehindItsN
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], S("Sign in"));
     EXPECT_TRUE(texts[1].contains(DeviceInfo::model()));
-    ASSERT_FALSE(sent().isEmpty());
-    EXPECT_EQ(sent().first().mid(0, 4), (QStringList{"register", "0", "100", "service:SN"}));
+    // Other requests of the screen beneath may go out first.
+    QStringList registered;
+    for (const QStringList& words : sent()) {
+        if (registered.isEmpty() && words.value(0) == S("register"))
+            registered = words.mid(0, 4);
+    }
+    EXPECT_EQ(registered, (QStringList{"register", "0", "100", "service:SN"}));
     savePng(window_.get(), S("account-set-up"));
 
     // While a screen is up the set-up waits.

@@ -3,6 +3,7 @@
 // out (however many pieces the socket took it in), and one report of a
 // connection lost or never made.
 #include "AsyncSocket.h"
+#include "ClosedPort.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -52,10 +53,9 @@ TEST(AsyncSocket, ReadsExactLengthsAndReportsAWriteOnceItIsAllOut)
 
 TEST(AsyncSocket, AConnectionNeverMadeIsReportedOnce)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     AsyncSocket socket;
     int will = 0, did = 0;
     AsyncSocket::Delegate d;

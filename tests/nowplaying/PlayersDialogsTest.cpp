@@ -254,12 +254,17 @@ TEST_F(PlayersDialogs, AFloodOfWaitingPlayersIsBoundedWithALoggedLineAndTheListS
     ASSERT_TRUE(sender.open(0, loopback()));
     const QByteArray fields = UdapDouble::discoveryFields(QStringLiteral("Radio"), QStringLiteral("baby"), QStringLiteral("7"),
                                                           QStringLiteral("wait_slimserver"));
-    for (int i = 0; i < ZVUDAP::kMaxWaitingPlayers + 20; ++i) {
-        const QString mac = QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0'));
-        sender.send(UdapDouble::answerPacket(mac, QByteArray(6, '\0'), 1, UdapPacket::AdvDiscover, fields), loopback(),
-                    ZVUDAP::sharedUDAP().localPort());
+    // Datagrams on a loopback flooded by other tests are lost now and then: the players answer again.
+    bool bounded = false;
+    for (int attempt = 0; attempt < 5 && !bounded; ++attempt) {
+        for (int i = 0; i < ZVUDAP::kMaxWaitingPlayers + 20; ++i) {
+            const QString mac = QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0'));
+            sender.send(UdapDouble::answerPacket(mac, QByteArray(6, '\0'), 1, UdapPacket::AdvDiscover, fields), loopback(),
+                        ZVUDAP::sharedUDAP().localPort());
+        }
+        bounded = waitFor([&] { return !logs_.filter("players wait already").isEmpty(); }, 1000);
     }
-    ASSERT_TRUE(waitFor([&] { return !logs_.filter("players wait already").isEmpty(); }));
+    ASSERT_TRUE(bounded);
     pass();
     EXPECT_EQ(ZVPlayer::unconRows(), ZVUDAP::kMaxWaitingPlayers);
     EXPECT_EQ(table()->numberOfRowsInSection(1), ZVPlayer::unconRows());

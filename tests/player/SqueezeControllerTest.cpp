@@ -3,6 +3,7 @@
 // every change of its streamer, the stream commands, the status tick on the
 // manual clock, malformed frames, and its connection's life.
 #include "AudioSourceDouble.h"
+#include "ClosedPort.h"
 #include "AudioStreamer.h"
 #include "AudioTestSupport.h"
 #include "DeviceInfo.h"
@@ -17,7 +18,6 @@
 #include "TestMedia.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -248,10 +248,9 @@ TEST_F(ClientTest, MalformedFramesAreLoggedAndIgnored)
 
 TEST_F(ClientTest, AStreamThatCannotBePlayedIsReportedAsAFailure)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 closedPort = closed.port();
+    ASSERT_NE(closedPort, 0);
     ASSERT_TRUE(start());
     const struct {
         const char* name;
@@ -299,10 +298,8 @@ TEST_F(ClientTest, DisconnectionsAndRestarts)
     EXPECT_EQ(client_.streamer(), nullptr);
 
     // A server that is not there: the connection never made is reported as well.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    client_.setServerPort(closed.serverPort());
-    closed.close();
+    const ClosedPort nowhere;
+    client_.setServerPort(nowhere.port());
     client_.initSingleton(QStringLiteral("127.0.0.1"), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.seen.size() == 2; }, 5000));
 }

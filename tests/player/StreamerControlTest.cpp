@@ -2,6 +2,7 @@
 // waits on a full ring of buffers or a stalled read, a short stream plays
 // whole, "unpause" starts a primed stream, failures are kept for the client.
 #include "StreamerTestSupport.h"
+#include "ClosedPort.h"
 
 #include "PcmChecks.h"
 #include "ReaderChoice.h"
@@ -196,10 +197,9 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
 
 TEST_F(StreamerTest, AnUnreachableStreamServerIsAFailure)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const int port = closed.port();
+    ASSERT_NE(port, 0);
     point('f', "????", port);
     streamer_.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 15000));
