@@ -20,11 +20,8 @@ build: configure
 run: build
 	./$(BUILD)/app/kalvex $(ARGS)
 
-# A test that fails is run once more before it counts as failed: on a heavily loaded machine a
-# test process now and then crashes at exit after its test has passed; the first failure still
-# shows in the output.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) --target benches -j $(JOBS)
