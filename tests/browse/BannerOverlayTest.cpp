@@ -119,7 +119,14 @@ TEST_F(BannerOverlayTest, TheOverlayShowsTheDefaultTextAndItsProgress)
 
     after(3600);  // it never leaves by itself
     EXPECT_TRUE(overlay);
-    EXPECT_EQ(ZVCacheProgress::show(QStringLiteral("Own text"), 0, nullptr)->label()->text(), "Own text");
+    QPointer<ZVCacheProgress> own = ZVCacheProgress::show(QStringLiteral("Own text"), 0, nullptr);
+    EXPECT_EQ(own->label()->text(), "Own text");
+    // Dismissed, each frees itself.
+    overlay->dismissMe();
+    own->dismissMe();
+    after(ZVSlideIn::kFreeAfter);
+    EXPECT_FALSE(overlay);
+    EXPECT_FALSE(own);
 }
 
 TEST_F(BannerOverlayTest, AnOverlayDismissedDuringItsEntranceTellsItsDelegateFirst)

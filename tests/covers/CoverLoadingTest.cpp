@@ -71,7 +71,7 @@ TEST_F(CoverTest, ACachedFileThatDoesNotDecodeIsDeletedAndFetchedAgain)
     const QByteArray good = ArtworkDouble::png(QSize(75, 75), Qt::blue);
     double_.artwork().addImage("55", good);
     QDir().mkpath(ZVDiskCoverCache::folder());
-    writeFile(ZVDiskCoverCache::filePath("55"), QByteArray("\x89PNG\r\n\x1a\n truncated", 20));
+    writeFile(ZVDiskCoverCache::filePath("55"), QByteArray("\x89PNG\r\n\x1a\n truncated"));
 
     master_ = List{album(Value(5), Value("55"))};
     covers().prefetch(master_);
