@@ -157,7 +157,6 @@ public:
     void viewWillDisappear(bool animated) override;
 
 private:
-    void sendVolume(NPUISlider* slider, float v);
     struct Params {
         TableViewCell* cell = nullptr;
         ZVPlayer* player = nullptr;

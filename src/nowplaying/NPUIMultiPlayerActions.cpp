@@ -22,6 +22,7 @@
 #include "NowPlayingViewController.h"
 #include "PartyModeQueries.h"
 #include "Scheduler.h"
+#include "VolumeThrottle.h"
 #include "ScreenClasses.h"
 #include "TableViewCell.h"
 #include "Toolbar.h"
@@ -307,27 +308,12 @@ void NPUIMultiPlayer::doVolume(NPUISlider* slider)
 {
     if (!player4Subview(slider))
         return;
-    // At most one command every 0.2 s while the finger moves; the last position always goes out,
-    // taken now so that a status echo moving the slider meanwhile cannot replace it.
-    const double t = Scheduler::instance().now();
-    const float v = float(std::lround(slider->value()));
-    Scheduler::instance().cancel(this, kVolumeName);
-    if (!lastVolumeSend_ || t - *lastVolumeSend_ >= kVolumeSendInterval) {
-        sendVolume(slider, v);
-        return;
-    }
     QPointer<NPUISlider> guard = slider;
-    Scheduler::instance().after(this, kVolumeName, kVolumeSendInterval - (t - *lastVolumeSend_), [this, guard, v] {
-        if (guard)
-            sendVolume(guard, v);
-    });
-}
-
-void NPUIMultiPlayer::sendVolume(NPUISlider* slider, float v)
-{
-    lastVolumeSend_ = Scheduler::instance().now();
-    if (ZVPlayer* player = player4Subview(slider))
-        player->doVolume(v);
+    VolumeThrottle::offer(this, kVolumeName, lastVolumeSend_, kVolumeSendInterval, float(std::lround(slider->value())),
+                          [this, guard](float v) {
+                              if (ZVPlayer* player = guard ? player4Subview(guard) : nullptr)
+                                  player->doVolume(v);
+                          });
 }
 
 void NPUIMultiPlayer::cancelVolume(NPUISlider* slider)

@@ -14,6 +14,7 @@
 #include "NPUIStars.h"
 #include "NowPlayingClassState.h"
 #include "Scheduler.h"
+#include "VolumeThrottle.h"
 #include "SystemVolume.h"
 #include "ZVImageLoader.h"
 #include "ZVNotificationStream.h"
@@ -222,22 +223,12 @@ void NowPlayingViewController::doVolume(NPUISlider* slider)
 {
     if (!slider)
         return;
-    std::optional<double>& last = state().lastVolumeSend;
-    const double t = now();
-    // The position is taken now: a status echo of an older volume can move the slider before a
-    // deferred send, and the user's last position must still be the one that goes out.
-    const float v = float(std::lround(slider->value()));
-    Scheduler::instance().cancel(this, QStringLiteral("doVolume"));
-    if (!last || t - *last >= kVolumeSendInterval) {
-        sendVolume(v);
-        return;
-    }
-    Scheduler::instance().after(this, QStringLiteral("doVolume"), kVolumeSendInterval - (t - *last), [this, v] { sendVolume(v); });
+    VolumeThrottle::offer(this, QStringLiteral("doVolume"), state().lastVolumeSend, kVolumeSendInterval,
+                          float(std::lround(slider->value())), [this](float v) { sendVolume(v); });
 }
 
 void NowPlayingViewController::sendVolume(float v)
 {
-    state().lastVolumeSend = now();
     ZVSyncedFeatures* source = syncSource();
     if (source && v != std::round(source->volume())) {
         source->doVolume(v);
