@@ -1,11 +1,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+# CI builds the fuzz targets as part of make test, so that a broken fuzz build fails it.
+FUZZ_BUILD ?= $(if $(CI),ON,OFF)
 # No debug information in the everyday build: with it the build folder passes 5 GB and fills a
 # small CI disk; make sanitize and make fuzz keep it for their stack traces.
 OPT_FLAGS = -O2 -DNDEBUG
 
-.PHONY: deps configure build run test bench fuzz sanitize clean
+.PHONY: deps configure build run test bench fuzz fuzz-build sanitize tsan clean
 
 deps:
 	./scripts/install-deps
@@ -20,15 +22,23 @@ build: configure
 run: build
 	./$(BUILD)/app/kalvex $(ARGS)
 
-test: build
+test: build $(if $(filter ON,$(FUZZ_BUILD)),fuzz-build)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) --target benches -j $(JOBS)
 	for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; QT_QPA_PLATFORM=offscreen $$b; done
 
+# The fuzz targets only, with the system's clang, in a folder of their own: built
+# without debug information for make test, with it for make fuzz's stack traces.
+FUZZ_CONFIGURE = cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKALVEX_FUZZ=ON \
+	-DKALVEX_WERROR=$(WERROR)
+fuzz-build: deps
+	$(FUZZ_CONFIGURE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DCMAKE_C_FLAGS_RELEASE="-O0"
+	cmake --build $(BUILD)-fuzz --target fuzzers -j $(JOBS)
+
 fuzz: deps
-	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKALVEX_FUZZ=ON
+	$(FUZZ_CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)-fuzz --target fuzzers -j $(JOBS)
 	for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(BUILD)-fuzz/corpus/$$name; $$f -max_total_time=60 $(BUILD)-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; done
 
@@ -40,5 +50,18 @@ sanitize: deps
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The suites with threads of their own (or beside Qt's), built with ThreadSanitizer in a
+# folder of their own and each run whole. Qt is not built with it, so what Qt does is not
+# looked at; a report fails the run.
+TSAN_SUITES = test_audio test_localplayer test_slimproto test_covers test_browse_models test_browse test_startup \
+	test_dialogs test_requests test_server test_net
+TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
+tsan: deps
+	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKALVEX_TSAN=ON -DKALVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD)-tsan --target $(TSAN_SUITES) -j $(JOBS)
+	cd $(BUILD)-tsan && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) \
+		-R '^($(shell echo $(TSAN_SUITES) | tr ' ' '|'))\.whole$$'
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitize $(BUILD)-tsan

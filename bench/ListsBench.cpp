@@ -3,7 +3,8 @@
 //   sectioned, in turns with the same pages fetched and parsed by a paged
 //   loader alone (same page sizes, nothing else): the "ratio" counter;
 // - warm: made from its 10,000-item cache file to the shown state, in turns
-//   with reading the same property list into Value alone;
+//   (the baseline first in every other one) with reading the same property
+//   list into Value alone; and, as a check of the turns, that reading against itself;
 // - memory: the resident size a complete master adds.
 // With KALVEX_LIVE_SERVER=host:port the cold pair also runs against that server.
 #include "AppDelegate.h"
@@ -118,15 +119,12 @@ public:
         shown_ = master->count();
     }
     int shown() const { return shown_; }
-    void readCacheAlone()
-    {
-        const QByteArray bytes = Paths::readFile(Paths::documentPath(kCacheFile));
-        // Kept until the turn is over, as the master keeps its items: freeing them is no part of either.
-        read_ = PropertyList::read(bytes);
-    }
+    void readCacheAlone() { readCacheInto(read_); }
+    void readCacheAgain() { readCacheInto(again_); }
     void drain()
     {
         read_ = Value();
+        again_ = Value();
         releaseMaster();
         // The first page the warm master asked for: answered and dropped before the next turn.
         QEventLoop settle;
@@ -135,11 +133,19 @@ public:
     }
 
 private:
+    void readCacheInto(Value& kept)
+    {
+        const QByteArray bytes = Paths::readFile(Paths::documentPath(kCacheFile));
+        // Kept until the turn is over, as the master keeps its items: freeing them is no part of either.
+        kept = PropertyList::read(bytes);
+    }
+
     std::unique_ptr<ServerDouble> double_;
     ZVServer* server_ = nullptr;
     CompleteWatch watch_;
     int shown_ = 0;
     Value read_;
+    Value again_;
 };
 
 Fixture& fixture()
@@ -157,10 +163,18 @@ BENCHMARK(BM_ColdLoadOverPagesAlone)->UseRealTime()->Unit(benchmark::kMillisecon
 void BM_WarmStartOverReadingTheCache(benchmark::State& state)
 {
     fixture().storeCache();
-    ratioInTurns(state, [] { fixture().warmMaster(); }, [] { fixture().readCacheAlone(); }, [] { fixture().drain(); });
+    ratioInAlternateTurns(state, [] { fixture().warmMaster(); }, [] { fixture().readCacheAlone(); }, [] { fixture().drain(); });
     state.counters["items"] = fixture().shown();
 }
 BENCHMARK(BM_WarmStartOverReadingTheCache)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same reading on both sides: how near 1 the turns of the pair above come for equal work.
+void BM_ReadingTheCacheOverReadingIt(benchmark::State& state)
+{
+    fixture().storeCache();
+    ratioInAlternateTurns(state, [] { fixture().readCacheAgain(); }, [] { fixture().readCacheAlone(); }, [] { fixture().drain(); });
+}
+BENCHMARK(BM_ReadingTheCacheOverReadingIt)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_WarmStart(benchmark::State& state)
 {

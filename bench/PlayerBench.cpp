@@ -1,8 +1,10 @@
 // The built-in player's cost: 60 s of FLAC and of Ogg Vorbis decoded through
-// the streamer (socket, reader, buffers, output stage) into the capture
-// output as fast as it takes them, each against its decoder library
-// decoding the same file alone in this process ("ratio" counter); and the
-// time from a stream's start to the first buffer handed to the output.
+// the streamer (socket, reader, buffers, output stage) into an output that
+// takes them as fast as they come, each against its decoder library
+// decoding the same file alone in this process ("ratio" counter); the time
+// from a stream's start to the first buffer handed to the output; and a
+// minute played in real time (the process's CPU time per second of audio,
+// and how often the buffers ran dry).
 #include "AudioSourceDouble.h"
 #include "AudioStreamer.h"
 #include "SocketReadStream.h"
@@ -17,10 +19,11 @@
 #include <FLAC/stream_decoder.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -30,6 +33,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -62,32 +66,64 @@ public:
                 return;
             char request[1024];
             [[maybe_unused]] const ssize_t r = ::recv(c, request, sizeof request, 0);
-            const QByteArray all = AudioSourceDouble::replyHeader("audio/x-flac") + body;
-            for (qsizetype at = 0; at < all.size();) {
-                const ssize_t n = ::send(c, all.constData() + at, size_t(all.size() - at), MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                at += n;
-            }
+            // The body as it is, not copied behind the header first: a copy of megabytes would
+            // hold back the reply's first byte.
+            if (sendAll(c, AudioSourceDouble::replyHeader("audio/x-flac")))
+                sendAll(c, body);
             ::close(c);
         });
     }
 
 private:
+    static bool sendAll(int socket, const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(socket, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return true;
+    }
+
     int listener_ = -1;
     quint16 port_ = 0;
 };
 
+// Takes the PCM as fast as it comes and reads every byte of it, as a sound server's copy
+// does, with no file system's share in the figures (a capture file grew by megabytes a run).
+class TakingOutput final : public PacedOutput {
+public:
+    TakingOutput() : PacedOutput(Pace::AsFed) {}
+    QString name() const override { return QStringLiteral("taking"); }
+
+protected:
+    bool consume(const char* data, size_t size) override
+    {
+        for (size_t at = 0; at < size; at += sizeof taken_)
+            std::memcpy(taken_, data + at, std::min(size - at, sizeof taken_));
+        benchmark::DoNotOptimize(taken_);
+        return true;
+    }
+
+private:
+    char taken_[16384];
+};
+
+// Every output from now on is one of those.
+void outputsTakeAsFed()
+{
+    AudioOutputs::setFactory([] { return std::make_unique<TakingOutput>(); });
+}
+
 struct Fixture {
-    QTemporaryDir dir;
     BlockingSource source;
     QByteArray flac = TestMedia::bytes({"flac", 60.0});
     QByteArray ogg = TestMedia::bytes({"ogg", 60.0});
     Fixture()
     {
         Log::setSink([](const QString&) {});
-        const QString capture = dir.filePath(QStringLiteral("bench.pcm"));
-        AudioOutputs::setFactory([capture] { return std::make_unique<CaptureOutput>(capture, PacedOutput::Pace::AsFed); });
+        outputsTakeAsFed();
     }
 };
 
@@ -97,8 +133,9 @@ Fixture& fixture()
     return f;
 }
 
-// One stream from the source, started on the spot, until it has played out.
-void throughStreamer(const QByteArray& file, char format)
+// One stream from the source, started on the spot, until it has played out; answers how
+// often its buffers ran dry. The main thread waits for the streamer's notifications.
+int throughStreamer(const QByteArray& file, char format, bool pcm16Stereo44k = false)
 {
     Fixture& f = fixture();
     std::thread server = f.source.serveOnce(file);
@@ -107,19 +144,33 @@ void throughStreamer(const QByteArray& file, char format)
     streamer.setHost(QStringLiteral("127.0.0.1"));
     streamer.setPort(f.source.port());
     streamer.setRequest(QString::fromLatin1(request));
-    streamer.createFileReader(SlimProtoFrames::strm(SlimProtoFrames::Strm::start(f.source.port(), request, format)).mid(2));
-    bool played = false;
+    SlimProtoFrames::Strm start = SlimProtoFrames::Strm::start(f.source.port(), request, format);
+    if (pcm16Stereo44k)
+        start.pcm16Stereo44k();
+    streamer.createFileReader(SlimProtoFrames::strm(start).mid(2));
+    QEventLoop loop;
+    int dry = 0;
     QObject::connect(&streamer, &AudioStreamer::stateChanged, [&](int s) {
         if (s == AudioStreamer::Primed)
             streamer.playBufferWithTime(0);
-        if (s == AudioStreamer::Playing)
-            played = true;
+        if (s == AudioStreamer::Buffering)
+            ++dry;
+        if (s == AudioStreamer::Idle)
+            loop.quit();
     });
     streamer.start();
-    while (!(played && streamer.isIdle()))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    loop.exec();
     server.join();
+    return dry;
 }
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 
 // libFLAC alone over the file in memory, its frames taken and dropped.
 void flacAlone(const QByteArray& file)
@@ -191,10 +242,34 @@ void BM_StartToFirstBuffer(benchmark::State& state)
         throughStreamer(flac, 'f');
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::duration(first - start)).count());
     }
-    const QString capture = f.dir.filePath(QStringLiteral("bench.pcm"));
-    AudioOutputs::setFactory([capture] { return std::make_unique<CaptureOutput>(capture, PacedOutput::Pace::AsFed); });
+    outputsTakeAsFed();
 }
 BENCHMARK(BM_StartToFirstBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A minute played at the output's own pace: the null output's, or the one KALVEX_AUDIO_OUTPUT
+// names ("pulse": a sound server's). The CPU time is the whole process's, source included.
+void BM_MinuteInRealTime(benchmark::State& state, const char* kind)
+{
+    const bool pcm = std::strcmp(kind, "raw") == 0;
+    const TestMedia::Recipe recipe{kind, 60.0};
+    const QByteArray body = pcm ? TestMedia::signal(recipe) : TestMedia::bytes(recipe);
+    if (qEnvironmentVariableIsEmpty("KALVEX_AUDIO_OUTPUT"))
+        AudioOutputs::setFactory([] { return std::make_unique<NullOutput>(PacedOutput::Pace::RealTime); });
+    else
+        AudioOutputs::setFactory({});
+    double cpu = 0;
+    int dry = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        dry += throughStreamer(body, pcm ? 'p' : 'f', pcm);
+        cpu += processCpuSeconds() - before;
+    }
+    outputsTakeAsFed();
+    state.counters["cpu_ms_per_audio_s"] = 1000.0 * cpu / (recipe.seconds * double(state.iterations()));
+    state.counters["ran_dry"] = dry;
+}
+BENCHMARK_CAPTURE(BM_MinuteInRealTime, flac, "flac")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_MinuteInRealTime, pcm, "raw")->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -11,6 +11,23 @@ if(KALVEX_SANITIZE)
   target_compile_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
   target_link_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
 endif()
+if(KALVEX_TSAN)
+  # Qt is not built with it: its locks and queued calls are unseen, and make
+  # tsan runs with ignore_noninstrumented_modules=1.
+  set(kalvex_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(kalvex_policy INTERFACE ${kalvex_tsan})
+  target_link_options(kalvex_policy INTERFACE ${kalvex_tsan})
+endif()
+if(KALVEX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz build needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # Every library the fuzzers link is compiled for their coverage and for
+  # AddressSanitizer; only the fuzz entries link libFuzzer's main.
+  set(kalvex_fuzz_instrumentation -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  target_compile_options(kalvex_policy INTERFACE ${kalvex_fuzz_instrumentation})
+  target_link_options(kalvex_policy INTERFACE ${kalvex_fuzz_instrumentation})
+endif()
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 
@@ -25,4 +42,8 @@ function(kalvex_add_test name)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${name} PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
+  # And once whole, in one process: a test that leaves something running or
+  # changed fails only the tests after it, which their own processes hide.
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "whole;${T_LABELS}")
 endfunction()

@@ -5,7 +5,5 @@ foreach(entry localplayer_frames:LocalPlayerFrames flac_reader:FlacReader ogg_re
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
   list(GET parts 1 file)
-  kalvex_add_fuzzer(fuzz_${name}
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${file}FuzzEntry.cpp
-    LIBS player)
+  kalvex_add_fuzzer(fuzz_${name} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${file}FuzzEntry.cpp LIBS player platform_audio)
 endforeach()

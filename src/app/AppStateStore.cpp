@@ -38,10 +38,10 @@ void AppStateStore::setSettingsClassSide(SettingsClassSide* settings) { settings
 
 bool AppStateStore::storeAppData()
 {
-    const bool stateStored = storeDictionary(state_, stateFileName);
-    // Written even when the state was not: the texts fetched from the server are worth keeping.
-    const bool stringsStored = storeDictionary(strings_, stringsFileName);
-    return stateStored && stringsStored;
+    // A state that could not be written leaves both files as they were.
+    if (!storeDictionary(state_, stateFileName))
+        return false;
+    return storeDictionary(strings_, stringsFileName);
 }
 
 bool AppStateStore::storeDictionary(const Dict& dictionary, const QString& fileName) const

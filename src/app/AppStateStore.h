@@ -29,9 +29,10 @@ public:
     // Not owned; nullptr restores the one that does nothing.
     void setSettingsClassSide(SettingsClassSide* settings);
 
-    // Writes the state file, then the string table, each on its own: a failed
-    // write of one still writes the other. Nulls are left out (and logged).
-    // False, with a logged line, when either was not written; the old file then stays.
+    // Writes the state file, then the string table; when the state file cannot
+    // be written the string table is not written either, so both keep their
+    // previous content. Nulls are left out (and logged). False, with a logged
+    // line, when either was not written.
     bool storeAppData() override;
 
     // At launch, before anything reads the state: the state file, then the
@@ -47,7 +48,7 @@ public:
     bool shouldBeSleeping() const override;
 
 Q_SIGNALS:
-    // The string table took texts from the server (the Now Playing screen re-reads its texts).
+    // The string table took texts from the server (the delegate tells the Now Playing screen).
     void stringTableChanged();
 
 protected:

@@ -303,9 +303,11 @@ bool ZVServerConfig::textFieldShouldReturn(TextField* field)
     if (field == o_.port) {
         const bool empty = field->text().trimmed().isEmpty();
         const qint64 port = empty ? ZVServer::kDefaultWOLPort : typedPort(field->text());
-        if (port < 1 || port > 65535) {
+        if (port < kLowestPort || port > kHighestPort) {
             // The stored port stays; the field shows it again.
-            illegalInput(tr("A Port number has to be between 0 and 65535"));
+            illegalInput(fillTemplate(tr("A Port number has to be between %@ and %@; an empty field means %@"),
+                                      {QString::number(kLowestPort), QString::number(kHighestPort),
+                                       QString::number(ZVServer::kDefaultWOLPort)}));
             field->setText(QString::number(server_->WOLPort()));
             field->resignFirstResponder();
             return false;

@@ -25,6 +25,9 @@ class ZVServerConfig : public ZVScrollingDialogView {
     Q_OBJECT
 public:
     static constexpr double kPollInterval = 10.0;
+    // What the port field accepts; empty stands for the default port.
+    static constexpr int kLowestPort = 1;
+    static constexpr int kHighestPort = 65535;
     static inline const QString kPoll = QStringLiteral("_getScannerStatus");
 
     explicit ZVServerConfig(ZVServer* server, QObject* parent = nullptr);

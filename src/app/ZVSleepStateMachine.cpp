@@ -22,6 +22,9 @@ const QString kResume = QStringLiteral("resumePlayPause");
 bool setting(QLatin1String key) { return AppDelegate::shared().boolAppStateForKey(key); }
 
 bool streamConnected(const ZVServer* server) { return server && server->notificationStream() && server->notificationStream()->isConnected(); }
+
+// A stream that is open but not yet subscribed still refuses commands: a resume sent then would be lost.
+bool takesCommands(const ZVServer* server) { return streamConnected(server) && server->streamIsSubscribed(); }
 }
 
 ZVSleepStateMachine::ZVSleepStateMachine(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks))
@@ -344,7 +347,7 @@ void ZVSleepStateMachine::resumePlayPause(const QString& playerID)
     if (!p)
         return;
     const LocalPlayerAccess* local = ZVPlayer::localAudioController();
-    const bool ready = streamConnected(p->server()) && (!p->isMyself() || (local && local->connected()));
+    const bool ready = takesCommands(p->server()) && (!p->isMyself() || (local && local->connected()));
     const double now = Scheduler::instance().now();
     if (ready) {
         resumeStart_.reset();

@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "NowPlayingAccess.h"
 #include "PasswordDialog.h"
 #include "PreferencesThread.h"
 #include "RatingQuestion.h"
@@ -24,6 +25,7 @@
 #include "Window.h"
 #include "ZVAuthChallenge.h"
 #include "ZVJSONRPCRequest.h"
+#include "ServerEvents.h"
 #include "ZVServer.h"
 
 #include <QFile>
@@ -59,12 +61,18 @@ ZorvoAppAppDelegate::ZorvoAppAppDelegate(const QStringList& addresses, QObject* 
     AppDelegate::install(&state_);
     AppScreenDelegate::install(this);
     ZVAuthChallenge::setPasswordQuestProvider([this] { return showPasswordQuest(); });
+    // Texts fetched later (the server's "getstring") reach the pages already drawn.
+    connect(&state_, &AppStateStore::stringTableChanged, this, [this] {
+        if (auto* screen = dynamic_cast<NowPlayingScreenAccess*>(nowPlaying_.data()))
+            screen->reInit();
+    });
 }
 
 ZorvoAppAppDelegate::~ZorvoAppAppDelegate()
 {
     // A start-up thread may still be handing a server to the main thread.
     waitForStartupThreads();
+    ZVServer::unregisterNotifiersForTarget(this);
     ZVAuthChallenge::setPasswordQuestProvider(nullptr);
     tabs_ = nullptr;
     if (window_)
@@ -198,6 +206,13 @@ void ZorvoAppAppDelegate::applicationDidBecomeActive() { AppSleepMachine::shared
 void ZorvoAppAppDelegate::rcWakeMe() { AppSleepMachine::shared().rcWakeMe(); }
 
 void ZorvoAppAppDelegate::rcSleepMe() { AppSleepMachine::shared().rcSleepMe(); }
+
+void ZorvoAppAppDelegate::registerForServerChange()
+{
+    // Once, however often the Now Playing screen disappears.
+    NotificationCenter::defaultCenter().removeObserver(this, ServerEvent::notificationName(ServerEvent::CurrentServerChanged));
+    ZVServer::registerServerNotifier(this, ServerEvent::CurrentServerChanged);
+}
 
 void ZorvoAppAppDelegate::applicationWillResignActive() { AppSleepMachine::shared().suspendApp(true); }
 

@@ -12,6 +12,7 @@
 #include "MainMenuTabs.h"
 #include "SettingsDefaults.h"
 #include "NavigationController.h"
+#include "ServerAnnounce.h"
 #include "TabShell.h"
 #include "View.h"
 #include "ViewController.h"
@@ -32,6 +33,7 @@ class ZVPasswordQuest;
 
 class ZorvoAppAppDelegate : public QObject,
                             public AppScreenDelegate,
+                            public ServerAnnounce,
                             public TabShellDelegate,
                             public MainMenuHost,
                             public AlertViewDelegate {
@@ -74,6 +76,9 @@ public:
     ViewController* getNowPlaying() override;
     void rcWakeMe() override;
     void rcSleepMe() override;
+    void registerForServerChange() override;
+    // The current server changed: nothing to do here.
+    void notifyServerChange(const Notification&) override {}
     View* shellView() override { return shell_ ? shell_->shellController()->view() : nullptr; }
     void showNowPlayingOnController(NavigationController* navigation, bool animated = true) override;
     // The More list's shortcut: Now Playing on the shell's More navigation controller.

@@ -141,7 +141,11 @@ void BVAlbums::notifyServerChange(const Notification& notification)
     BVBase::notifyServerChange(notification);
     if (!keepsTheMaster())
         return;
-    Scheduler::instance().after(this, QStringLiteral("releaseMaster"), kReleaseDelay, [] { ZVAlbums::releaseMaster(); });
+    // The sorted master goes with the albums master: every screen that showed it has just emptied it.
+    Scheduler::instance().after(this, QStringLiteral("releaseMaster"), kReleaseDelay, [] {
+        ZVAlbums::releaseMaster();
+        ZVSortedAlbums::releaseMaster();
+    });
     const ZVServer* server = ZVServer::currentServer();
     if (server && server->hasMyMusic())
         armMasterTimer();

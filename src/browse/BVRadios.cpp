@@ -19,8 +19,6 @@
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 
-#include <QRegularExpression>
-
 namespace {
 const QString kCmd = QStringLiteral("cmd");
 const QString kName = QStringLiteral("name");
@@ -216,12 +214,15 @@ void BVRadios::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPat
     if (item.isNull())
         return;
     const QString name = stringForKey(item, kName);
+    // None when the row's field is not on screen; an empty field gives an empty text.
+    std::optional<QString> typed;
     QString text;
     QString title = name;
     if (stringForKey(item, QStringLiteral("type")) == kSearchType) {
         TableViewCell* cell = table->cellForRowAtIndexPath(indexPath);
-        const auto* field = cell ? qobject_cast<TextField*>(cell->viewWithTag(kFieldTag)) : nullptr;
-        text = field ? field->text() : QString();
+        if (const auto* field = cell ? qobject_cast<TextField*>(cell->viewWithTag(kFieldTag)) : nullptr)
+            typed = field->text();
+        text = typed.value_or(QString());
         title = fillTemplate(QStringLiteral("%@ - %@"), {text, name});
     }
     const QString cmd = stringForKey(item, kCmd);
@@ -238,7 +239,8 @@ void BVRadios::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPat
     } else if (cmd == QLatin1String("spotify") && server && versionBefore(server->version(), QStringLiteral("7.6"))) {
         screen = new BVXML(title, cmd, Dict::null(), SortFlag::Unsorted, text);
     } else if (cmd == kUrlCommand) {
-        openAddress(text, indexPath);
+        if (typed)
+            openAddress(*typed, indexPath);
         return;
     } else if (server && server->canContextMenu()) {
         Dict params{{"menu", cmd}};
@@ -259,28 +261,10 @@ void BVRadios::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPat
 
 // --- A typed address ----------------------------------------------------------------------------------
 
-std::optional<QString> BVRadios::streamAddress(const QString& typed)
+QString BVRadios::streamAddress(const QString& typed)
 {
     const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    if (text.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        Log::line(fillTemplate(QStringLiteral("Stream address with spaces not played: %@"), {text}));
-        return std::nullopt;
-    }
-    const qsizetype colon = text.indexOf(u':');
-    if (colon < 0)
-        return fillTemplate(QStringLiteral("http://%@"), {text});
-    // A host with its port stays as typed; anything else names its scheme.
-    static const QRegularExpression hostAndPort(QStringLiteral("^[^/:@]+:\\d+(/.*)?$"));
-    if (hostAndPort.match(text).hasMatch())
-        return text;
-    const QString scheme = text.left(colon).toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        Log::line(fillTemplate(QStringLiteral("Stream address of scheme \"%@\" not played"), {text.left(colon)}));
-        return std::nullopt;
-    }
-    return text;
+    return text.contains(u':') ? text : fillTemplate(QStringLiteral("http://%@"), {text});
 }
 
 List BVRadios::urlCommandForURL(const QString& address)
@@ -308,14 +292,12 @@ List BVRadios::urlCommandForURL(const QString& address)
 
 void BVRadios::openAddress(const QString& typed, const IndexPath& indexPath)
 {
-    const std::optional<QString> address = streamAddress(typed);
-    if (!address)
-        return;
+    const QString address = streamAddress(typed);
     if (isViewLoaded())
         tableView()->deselectRowAtIndexPath(indexPath, true);
     ScreenArguments arguments;
     arguments.itemTitle = tuneInText();
-    arguments.entries = urlCommandForURL(*address);
+    arguments.entries = urlCommandForURL(address);
     showContextMenu(ScreenClasses::make(QStringLiteral("BVContextMenu"), QStringLiteral("initGeneratedMenuWithTitle:andItemTitle:andMenu:"), arguments),
                     indexPath);
 }

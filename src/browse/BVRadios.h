@@ -34,10 +34,10 @@ public:
     static List additionalItems();
     // The context menu's entries for a stream address.
     static List urlCommandForURL(const QString& address);
-    // The address a typed text stands for: "http://" put around a bare host;
-    // none for an empty text, one with spaces, or a scheme other than http
-    // and https (logged).
-    static std::optional<QString> streamAddress(const QString& typed);
+    // The address a typed text stands for, trimmed: a text with a colon as
+    // typed (the server plays it, whatever its scheme), any other with
+    // "http://" put around it ("http://" alone for an empty field).
+    static QString streamAddress(const QString& typed);
     // Provider commands and the application's images for them.
     static const QHash<QString, QString>& providerIcons();
 

@@ -177,13 +177,23 @@ void NPUIMultiPlayer::viewWillDisappear(bool animated)
 
 int NPUIMultiPlayer::tableViewNumberOfRowsInSection(TableView*, int section)
 {
-    // A drop from the waiting players shows its row among the groups until it acts.
-    const int moved = drop_ && drop_->from.section() == 1 && drop_->to.section() == 0 ? 1 : 0;
+    int rows = 0;
     if (section == 0)
-        return ZVSyncedPlaylist::rows() + moved;
-    if (section == 1)
-        return ZVPlayer::unconRows() - moved;
-    return 0;
+        rows = ZVSyncedPlaylist::rows();
+    else if (section == 1)
+        rows = ZVPlayer::unconRows();
+    else if (section == kServersSection)
+        rows = showServers_ ? ZVServer::rows() : 0;
+    else
+        return 0;
+    // A drop into another section shows its row there until it acts.
+    if (drop_ && drop_->from.section() != drop_->to.section()) {
+        if (section == drop_->to.section())
+            ++rows;
+        else if (section == drop_->from.section())
+            --rows;
+    }
+    return rows;
 }
 
 QString NPUIMultiPlayer::tableViewTitleForHeaderInSection(TableView*, int section)
@@ -194,6 +204,8 @@ QString NPUIMultiPlayer::tableViewTitleForHeaderInSection(TableView*, int sectio
     }
     if (section == 1 && ZVPlayer::unconRows() > 0)
         return QStringLiteral("Unconnected Players");
+    if (section == kServersSection)
+        return npText("MUSICSOURCE", "Music Source");
     return QString();
 }
 
@@ -264,6 +276,21 @@ qreal NPUIMultiPlayer::tableViewHeightForRowAtIndexPath(TableView*, const IndexP
     if (shown.section() == 1)
         return kPlayerRowHeight;
     const IndexPath path = playerIndexForTableIndex(tablePath);
+    if (shown.section() == kServersSection) {
+        switch (kindOf(path)) {
+        case RowKind::Player:
+        case RowKind::LastPlayer:
+            return kPlayerRowHeight;
+        case 0:
+            return tableIsEditing() ? 38 : 2;
+        case RowKind::LastRow:
+            return 13;
+        case RowKind::ServerWithoutPlayers:
+            return serverHeight();
+        default:
+            return serverHeaderHeight();
+        }
+    }
     switch (kindOf(path)) {
     case -1:
         return 13;
@@ -286,6 +313,8 @@ bool NPUIMultiPlayer::playerCellAtIndexPath(const IndexPath& tablePath) const
         return isPlayerKind(kindOf(playerIndexForTableIndex(tablePath)));
     if (shown.section() == 1)
         return unconPlayer4IndexPath(shown) != nullptr;
+    if (shown.section() == kServersSection)
+        return isPlayerKind(kindOf(playerIndexForTableIndex(tablePath)));
     return false;
 }
 
@@ -299,9 +328,16 @@ QString NPUIMultiPlayer::reuseIdentifierForModelPath(const IndexPath& tablePath,
     const int section = undisplaced(tablePath).section();
     if (section == 1)
         return kUnconPlayerCell;
+    const int kind = kindOf(modelPath);
+    if (section == kServersSection) {
+        if (isPlayerKind(kind))
+            return kServerPlayerCell;
+        if (kind == RowKind::ServerWithPlayers || kind == RowKind::ServerWithoutPlayers)
+            return kServerCell;
+        return kEmptyCell;
+    }
     if (section != 0)
         return kEmptyCell;
-    const int kind = kindOf(modelPath);
     if (kind == 1)
         return kSyncedListCell;
     if (kind == RowKind::Player || kind == RowKind::LastPlayer)
@@ -345,7 +381,7 @@ ZVServer* NPUIMultiPlayer::server4Subview(View* view) const
         return nullptr;
     TableViewCell* cell = cellForSubview(view);
     const IndexPath path = cell ? tableView()->indexPathForCell(cell) : IndexPath();
-    if (!path.isValid() || path.section() != 2)
+    if (!path.isValid() || undisplaced(path).section() != kServersSection)
         return nullptr;
     return ZVServer::server4IndexPath(playerIndexForTableIndex(path));
 }

@@ -9,8 +9,14 @@
 //
 // The page changes nothing in the models itself: it calls the player and
 // group operations and redraws from what the models then announce.
+//
+// It also carries a third section, the other servers with their players,
+// with its header, its drops and the operations on it; the table reports
+// two sections, so the user never sees it. Its operations work on the
+// models all the same, and leave the table's rows alone.
 #pragma once
 
+#include "Action.h"
 #include "ActionSheetDelegate.h"
 #include "BVBaseDelegate.h"
 #include "MPBase.h"
@@ -22,6 +28,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class BarButtonItem;
@@ -37,6 +44,7 @@ class NPUIMultiPlayer final : public MPBase,
                               public ActionSheetDelegate {
     Q_OBJECT
 public:
+    static constexpr int kServersSection = 2;
     static constexpr int kTagDetails = -15;
     static constexpr int kTagHeaderWake = -21;
     static constexpr qreal kHeaderHeight = 36;
@@ -123,6 +131,24 @@ public:
     void configMenu4CurrentServer(QObject* sender);
     void doSelectWol(Control* sender) override;
 
+    // --- The servers section --------------------------------------------------------------------
+    bool showServers() const { return showServers_; }
+    // Its header, made on first use: the title, and a button that shows or hides the servers.
+    View* serversHeader();
+    void toggleServerDisplay(QObject* sender);
+    // A tap on a server or server-player row: the player choice for that server.
+    void doSelectServerAtIndexPath(const IndexPath& tablePath);
+    // The checked players to another server (the Music Source dialog).
+    void doMoveAll(QObject* sender);
+    // Checks exactly the current server's players, or every player not on it.
+    void doSelectTop(QObject* sender);
+    void doSelectBottom(QObject* sender);
+    // Hands the player to the server (over UDAP for a waiting one): at once while the server's
+    // stream is connected, else after the user confirms.
+    void prepareMove(ZVPlayer* player, ZVServer* server, bool useUdap);
+    void finalizeMove(ZVPlayer* player, ZVServer* server);
+    void finalizeMoveUdap(ZVPlayer* player, ZVServer* server);
+
     // --- Row controls ----------------------------------------------------------------------------
     void doPower(NPUIMultiStateButton* button) override;
     void doMute(NPUISlider* slider) override;
@@ -138,6 +164,8 @@ public:
     void doSyncAll(QObject* sender);
     void doUnsyncAll(QObject* sender);
     void finalizeUnsyncAll(const Dict& selection);
+    // Whether a confirmation sheet waits for its answer.
+    bool confirmationPending() const { return bool(confirmed_); }
     void actionSheetClickedButtonAtIndex(ActionSheet* sheet, int buttonIndex) override;
     BarButtonItem* barUnselect() const { return barUnselect_; }
     BarButtonItem* barSync() const { return barSync_; }
@@ -184,8 +212,16 @@ private:
     void buildToolbar();
     void finishEditing(bool editing, bool animated);
     void repeatVolumeStep(Button* button, bool up);
-    // A dialog in a tinted navigation bar with a cancel button, presented over Now Playing.
-    void putUpDialog(MPBase* dialog);
+    // A dialog in a tinted navigation bar with a cancel button (and a done button when given),
+    // presented over Now Playing.
+    void putUpDialog(MPBase* dialog, const Action& done = Action());
+    // Asks the question; OK runs the operation (a later question replaces it).
+    void confirm(const QString& question, std::function<void()> operation);
+    void setSpokenServerDisplay();
+    // Pushes a server's settings screen inside the page; anything else is let go.
+    void pushServerSettings(QObject* made);
+    // Whether the table has the servers section (it never has: it reports two sections).
+    bool tableShowsServers() const;
     ZVSyncedPlaylist* groupOfPath(const IndexPath& modelPath) const;
 
     // A drop, captured when it happens and acted on after the delay.
@@ -197,6 +233,7 @@ private:
         QPointer<ZVPlayer> player;
         QPointer<ZVSyncedPlaylist> sourceGroup;
         QPointer<ZVSyncedPlaylist> destinationGroup;
+        QPointer<ZVServer> destinationServer;  // a drop among the servers: where the player goes
         int sourceCount = 0;
         quint64 generation = 0;
     };
@@ -205,6 +242,14 @@ private:
     void doMoveRow();
     void doSyncPlayer(const Drop& drop);
     void doGrabUdapPlayer(const Drop& drop);
+    void doDropPlayer(const Drop& drop);
+    void doMovePlayer(const Drop& drop);
+    void doMoveUdapPlayer(const Drop& drop);
+    void doGrabPlayer(const Drop& drop);
+    // A drop that only hands a player on: its row goes back to where it came from.
+    void putRowBack(const Drop& drop);
+    // Checks exactly the players given, reloads, sets the select button's mode.
+    void checkExactly(const std::function<bool(const ZVPlayer*)>& which, const char* mode);
     bool rowsAsLeft(const Drop& drop) const;
     void refillVisibleRows();
 
@@ -217,8 +262,9 @@ private:
     BarButtonItem* barSync_ = nullptr;
     BarButtonItem* barUnsync_ = nullptr;
     QPointer<QObject> lastOpened_;
-    // The confirmation sheet's selection until it is answered.
-    std::optional<Dict> pendingUnsync_;
+    QPointer<View> serversHeader_;
+    // What OK on the confirmation sheet runs, until it is answered.
+    std::function<void()> confirmed_;
     std::optional<Drop> drop_;
     bool reloadPending_ = false;
     std::optional<double> lastVolumeSend_;

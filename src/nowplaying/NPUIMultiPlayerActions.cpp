@@ -139,6 +139,8 @@ void NPUIMultiPlayer::tableViewDidSelectRowAtIndexPath(TableView*, const IndexPa
         selectPlayerAtIndexPath(path);
     else if (section == 1)
         selectUnconPlayerAtIndexPath(path);
+    else if (section == kServersSection)
+        doSelectServerAtIndexPath(path);
 }
 
 void NPUIMultiPlayer::deselectRowAtIndexPath(const IndexPath& path)
@@ -164,11 +166,13 @@ void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath& path)
         doMoveSelection(Dict{{player->playerID(), true}});
 }
 
-void NPUIMultiPlayer::putUpDialog(MPBase* dialog)
+void NPUIMultiPlayer::putUpDialog(MPBase* dialog, const Action& done)
 {
     auto* navigation = new NavigationController(dialog);
     navigation->navigationBar()->setTintColor(Color::rgb255(23, 59, 102));
     dialog->navigationItem()->setLeftBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Cancel, Action(dialog, &MPBase::dismissMe), dialog));
+    if (done)
+        dialog->navigationItem()->setRightBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Done, done, dialog));
     if (nowPlaying_)
         nowPlaying_->presentModalViewController(navigation, true);
     else
@@ -197,8 +201,23 @@ void NPUIMultiPlayer::directPlayWithIndexPath(const IndexPath& path)
 
 void NPUIMultiPlayer::tableViewAccessoryButtonTappedForRowWithIndexPath(TableView*, const IndexPath& path)
 {
-    if (undisplaced(path).section() == 0)
+    const int section = undisplaced(path).section();
+    if (section == 0) {
         doContextMenuAtIndexPath(path);
+        return;
+    }
+    // A server row of the servers section: that server's settings (not a player row's).
+    const IndexPath model = playerIndexForTableIndex(path);
+    const int kind = kindOf(model);
+    if (section != kServersSection || (kind != RowKind::ServerWithPlayers && kind != RowKind::ServerWithoutPlayers))
+        return;
+    if (PartyModeQueries::blockPlay() || PartyModeQueries::blockPlayerManagement())
+        return;
+    ZVServer* server = ZVServer::server4IndexPath(model);
+    if (!server)
+        return;
+    lastOpened_ = server;
+    pushServerSettings(server->otherConfigMenu());
 }
 
 void NPUIMultiPlayer::doContextMenuAtIndexPath(const IndexPath&)
@@ -232,7 +251,11 @@ void NPUIMultiPlayer::configMenu4CurrentServer(QObject*)
     if (!server)
         return;
     lastOpened_ = server;
-    QObject* made = server->activeConfigMenu();
+    pushServerSettings(server->activeConfigMenu());
+}
+
+void NPUIMultiPlayer::pushServerSettings(QObject* made)
+{
     auto* screen = qobject_cast<ViewController*>(made);
     NavigationController* navigation = navigationController();
     if (!screen || !navigation) {
@@ -339,7 +362,6 @@ void NPUIMultiPlayer::doUnsyncAll(QObject*)
     if (PartyModeQueries::blockPlayerManagement())
         return;
     const Dict selection = getAllSelections();
-    pendingUnsync_ = selection;
     QString text = QStringLiteral("Do you want to unsync the following players?");
     for (const auto& [id, checked] : selection.entries()) {
         ZVPlayer* player = checked.toBool() ? ZVPlayer::findPlayer(id) : nullptr;
@@ -348,18 +370,24 @@ void NPUIMultiPlayer::doUnsyncAll(QObject*)
     }
     clearSelections();
     checkToolbarItems();
-    auto* sheet = new ActionSheet(text, this, npText("CANCEL", "CANCEL"), QStringLiteral("OK"));
+    confirm(text, [this, selection] { finalizeUnsyncAll(selection); });
+}
+
+void NPUIMultiPlayer::confirm(const QString& question, std::function<void()> operation)
+{
+    confirmed_ = std::move(operation);
+    auto* sheet = new ActionSheet(question, this, npText("CANCEL", "CANCEL"), QStringLiteral("OK"));
     sheet->setActionSheetStyle(ActionSheet::Style::Automatic);
     sheet->showInView(nowPlaying_ ? nowPlaying_->view() : view());
 }
 
 void NPUIMultiPlayer::actionSheetClickedButtonAtIndex(ActionSheet*, int buttonIndex)
 {
-    if (buttonIndex != 0 || !pendingUnsync_)
+    if (buttonIndex != 0 || !confirmed_)
         return;
-    const Dict selection = *pendingUnsync_;
-    pendingUnsync_.reset();
-    finalizeUnsyncAll(selection);
+    const std::function<void()> operation = std::move(confirmed_);
+    confirmed_ = nullptr;
+    operation();
 }
 
 void NPUIMultiPlayer::finalizeUnsyncAll(const Dict& selection)

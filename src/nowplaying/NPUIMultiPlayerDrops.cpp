@@ -1,6 +1,8 @@
 // Drag and drop on the page: a player row dropped among the sync groups
 // joins a group or forms one of its own; a waiting player dropped there is
-// pointed at the current server (and joins a group once it shows up).
+// pointed at the current server (and joins a group once it shows up). In
+// the servers section a dropped player goes to the server it was dropped
+// under, and a player taken from there comes to the current server.
 //
 // A drop acts half a second after it happens, but everything it acts on
 // (the player, its group, the row it was dropped by) is taken at the drop:
@@ -16,6 +18,8 @@
 #include "ZVServer.h"
 #include "ZVSyncedPlaylist.h"
 
+#include <algorithm>
+
 namespace {
 const QString kDropName = QStringLiteral("doMoveRow");
 }
@@ -23,9 +27,12 @@ const QString kDropName = QStringLiteral("doMoveRow");
 IndexPath NPUIMultiPlayer::tableViewTargetIndexPathForMoveFromRowAtIndexPath(TableView* table, const IndexPath& from,
                                                                              const IndexPath& proposed)
 {
-    if (from.section() == 1 || proposed.section() == 0)
+    if (from.section() == 1 || proposed.section() != 1)
         return proposed;
-    // A row of the groups cannot go among the waiting players: it lands on the last row of the groups.
+    // Nothing goes among the waiting players: a server's player lands on the servers' first row,
+    // a row of the groups on the groups' last row.
+    if (from.section() == kServersSection)
+        return IndexPath(kServersSection, 0);
     const int rows = table->numberOfRowsInSection(0);
     return IndexPath(0, rows > 0 ? rows - 1 : 0);
 }
@@ -45,11 +52,22 @@ void NPUIMultiPlayer::tableViewMoveRowAtIndexPath(TableView*, const IndexPath& f
     drop.generation = reloads_;
     if (to.section() == 0)
         drop.destination = ZVSyncedPlaylist::indexPath4Row(to.row());
+    else if (to.section() == kServersSection)
+        drop.destination = ZVServer::indexPath4Row(to.row());
     if (from.section() == 0) {
         drop.source = ZVSyncedPlaylist::indexPath4Row(from.row());
         drop.player = ZVSyncedPlaylist::player4IndexPath(drop.source);
     } else if (from.section() == 1) {
         drop.player = ZVPlayer::unconPlayer4IndexPath(from);
+    } else if (from.section() == kServersSection) {
+        drop.source = ZVServer::indexPath4Row(from.row());
+        drop.player = ZVServer::player4IndexPath(drop.source);
+    }
+    // Among the servers the player goes to the server of the row just above where it lies now:
+    // within the section that is the destination's row, from elsewhere the row above it.
+    if (to.section() == kServersSection && to.row() > 0) {
+        const IndexPath above = from.section() == kServersSection ? drop.destination : ZVServer::indexPath4Row(to.row() - 1);
+        drop.destinationServer = ZVServer::server4IndexPath(above);
     }
     if (drop.player && drop.player->syncedPlaylist()) {
         drop.sourceGroup = drop.player->syncedPlaylist();
@@ -96,10 +114,20 @@ void NPUIMultiPlayer::doMoveRow()
         return;
     const Drop drop = *drop_;
     drop_.reset();
-    if (drop.from.section() == 0 && drop.to.section() == 0)
+    const int from = drop.from.section();
+    const int to = drop.to.section();
+    if (from == 0 && to == 0)
         doSyncPlayer(drop);
-    else if (drop.from.section() == 1 && drop.to.section() == 0)
+    else if (from == 1 && to == 0)
         doGrabUdapPlayer(drop);
+    else if (from == 0 && to == kServersSection)
+        doDropPlayer(drop);
+    else if (from == kServersSection && to == kServersSection)
+        doMovePlayer(drop);
+    else if (from == 1 && to == kServersSection)
+        doMoveUdapPlayer(drop);
+    else if (from == kServersSection && to == 0)
+        doGrabPlayer(drop);
     else
         reloadSoon();  // within the waiting players the order is the list's
 }
@@ -180,16 +208,8 @@ void NPUIMultiPlayer::doGrabUdapPlayer(const Drop& drop)
         ZVSyncedPlaylist* group = isPlayerKind(kind) ? drop.destinationGroup.data() : nullptr;
         q->udapGrab(group);
     }
-    if (!rowsAsLeft(drop)) {
-        reloadSoon();
-        return;
-    }
     // The row goes back among the waiting players until the player shows up on the server.
-    BVTableView* table = tableView();
-    table->beginUpdates();
-    table->deleteRowsAtIndexPaths({drop.to}, TableView::RowAnimation::Fade);
-    table->insertRowsAtIndexPaths({drop.from}, TableView::RowAnimation::Fade);
-    table->endUpdates();
+    putRowBack(drop);
 }
 
 // 7. Every row in view is filled again from the models; a row whose kind no longer fits its cell reloads the table.
@@ -205,4 +225,50 @@ void NPUIMultiPlayer::refillVisibleRows()
     }
     for (TableViewCell* cell : table->visibleCells())
         configureCell(cell, table->indexPathForCell(cell));
+}
+
+// A drop that only hands a player on: its row goes back to where it came from.
+void NPUIMultiPlayer::putRowBack(const Drop& drop)
+{
+    // Row by row only where the table has both sections (it never has the servers').
+    if (!rowsAsLeft(drop) || std::max(drop.from.section(), drop.to.section()) >= tableView()->numberOfSections()) {
+        reloadSoon();
+        return;
+    }
+    BVTableView* table = tableView();
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({drop.to}, TableView::RowAnimation::Fade);
+    table->insertRowsAtIndexPaths({drop.from}, TableView::RowAnimation::Fade);
+    table->endUpdates();
+}
+
+// --- The servers section ----------------------------------------------------------------------------------
+
+// A player of the current server goes as one of another server's does.
+void NPUIMultiPlayer::doDropPlayer(const Drop& drop) { doMovePlayer(drop); }
+
+void NPUIMultiPlayer::doMovePlayer(const Drop& drop)
+{
+    putRowBack(drop);
+    // Under its own server it stays where it is.
+    if (drop.player && drop.destinationServer && drop.player->server() != drop.destinationServer)
+        prepareMove(drop.player, drop.destinationServer, false);
+}
+
+void NPUIMultiPlayer::doMoveUdapPlayer(const Drop& drop)
+{
+    putRowBack(drop);
+    if (drop.player && drop.destinationServer)
+        prepareMove(drop.player, drop.destinationServer, true);
+}
+
+void NPUIMultiPlayer::doGrabPlayer(const Drop& drop)
+{
+    if (drop.player) {
+        // Dropped just above a player row it joins that group once it is here; else it only comes.
+        ZVSyncedPlaylist* group = isPlayerKind(kindOf(drop.destination)) ? drop.destinationGroup.data() : nullptr;
+        drop.player->grab(group);
+    }
+    // The row shows where the models have it once the player is here.
+    reloadSoon();
 }

@@ -357,30 +357,30 @@ void NowPlayingViewController::remoteControlReceivedWithEvent(const RemoteContro
     ZVPlayer* own = localPlayerPlays() ? ownPlayer() : nullptr;
     ZVPlayer* target = own ? own : ZVPlayer::currentPlayer();
     AppScreenDelegate& app = AppScreenDelegate::shared();
-    if (!target)
-        return;
+    // Without a player nothing is sent, but the application still stays awake or may sleep.
     switch (event.subtype) {
     case RemoteControlEvent::Play:
-        target->doPlayPause(true);
+        if (target)
+            target->doPlayPause(true);
         app.rcWakeMe();
         break;
     case RemoteControlEvent::Pause:
     case RemoteControlEvent::Stop:
-        target->doPlayPause(false);
+        if (target)
+            target->doPlayPause(false);
         app.rcSleepMe();
         break;
     case RemoteControlEvent::TogglePlayPause: {
-        const bool playing = own ? localPlayerPlays() : target->mode() == QLatin1String("play");
-        target->doPlayPause(!playing);
+        const bool playing = own ? localPlayerPlays() : target && target->mode() == QLatin1String("play");
+        if (target)
+            target->doPlayPause(!playing);
         playing ? app.rcSleepMe() : app.rcWakeMe();
         break;
     }
     case RemoteControlEvent::NextTrack:
-        target->doSkip(true);
-        app.rcWakeMe();
-        break;
     case RemoteControlEvent::PreviousTrack:
-        target->doSkip(false);
+        if (target)
+            target->doSkip(event.subtype == RemoteControlEvent::NextTrack);
         app.rcWakeMe();
         break;
     default:

@@ -4,6 +4,7 @@
 #include "NowPlayingViewController.h"
 
 #include "Animation.h"
+#include "Application.h"
 #include "AppDelegate.h"
 #include "NPText.h"
 #include "AppScreenDelegate.h"
@@ -89,6 +90,7 @@ void NowPlayingViewController::viewDidLoad()
     orientation_ = Orientation::Portrait;
     setHidesBottomBarWhenPushed(true);
     navigationItem()->setHidesBackButton(true);
+    makeNavigationBarOpaque();
     editItem_ = new BarButtonItem(npText("EDIT", "Edit"), BarButtonItem::Style::Bordered, Action(this, &NowPlayingViewController::doToggleEdit), this);
     auto* menuItem = new BarButtonItem(o_.mainMenuButton, this);
     navigationItem()->setLeftBarButtonItem(menuItem);
@@ -161,8 +163,7 @@ void NowPlayingViewController::viewDidLoad()
     installButtonStates();
 
     // 8. Player and server events; the elapsed-time tick.
-    ZVPlayer::registerPlayerNotifier(this, PlayerEvent::CurrentPlayerChanged | PlayerEvent::PlayerRemoved | PlayerEvent::PlayerAdded |
-                                               PlayerEvent::PlayersReordered);
+    ZVPlayer::registerPlayerNotifier(this, PlayerEvent::CurrentPlayerChanged | PlayerEvent::PlayerRemoved);
     ZVServer::registerServerNotifier(this, ServerEvent::CurrentServerChanged);
     startSecondsTimer();
 
@@ -555,8 +556,10 @@ void NowPlayingViewController::layoutOrientationApprearance()
     for (View* v : {static_cast<View*>(o_.volumeView), static_cast<View*>(o_.scrollView), o_.pageControlView})
         v->setHidden(landscape);
     o_.landscapeOverlay->setHidden(!(landscape && landscapeOverlayOn_));
-    if (landscape)
+    if (landscape) {
         view()->bringSubviewToFront(o_.landscapeOverlay);
+        Application::setStatusBarStyle(Application::StatusBarStyle::BlackTranslucent);
+    }
     orientation_ = interfaceOrientation();
 }
 
@@ -597,7 +600,14 @@ void NowPlayingViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (ViewController* page = getCurrentPage())
         page->viewWillAppear(animated);
+    makeNavigationBarOpaque();
     fixupPageButtons(o_.pageControl->currentPage());
+}
+
+void NowPlayingViewController::makeNavigationBarOpaque()
+{
+    if (NavigationController* nav = navigationController())
+        nav->navigationBar()->setTranslucent(false);
 }
 
 void NowPlayingViewController::viewDidAppear(bool animated)
@@ -620,8 +630,10 @@ void NowPlayingViewController::showSplashHelp()
 void NowPlayingViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
+    makeNavigationBarOpaque();
     if (NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, false);
+    AppScreenDelegate::shared().registerForServerChange();
     if (ViewController* page = getCurrentPage())
         page->viewWillDisappear(animated);
 }

@@ -128,7 +128,7 @@ public:
 
     // --- What other parts call ---------------------------------------------------------
     void goToPage(const QString& pageName) override;
-    void reInit();
+    void reInit() override;
     void suspend();
     void wakeup();
     // The right bar button while it shows (the edit button), else none.
@@ -248,6 +248,7 @@ private:
     ZVPlayer* ownPlayer() const;
     ZVPlayer* transportTarget() const;
     void setSpokenPower(const QString& mode, ZVPlayer* player);
+    void makeNavigationBarOpaque();
 
     void update_name(ZVPlayer* p, const PropertyChange* c);
     void update_playlist_tracks(ZVPlayer* p, const PropertyChange* c);

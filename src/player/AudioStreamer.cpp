@@ -4,6 +4,7 @@
 #include "AudioFileStream.h"
 #include "AudioQueue.h"
 #include "AudioSession.h"
+#include "HandOffQueue.h"
 #include "HostClock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -115,6 +116,12 @@ void AudioStreamer::setReaderUnchecked(std::unique_ptr<StreamReader> reader)
     reader_ = std::move(reader);
 }
 
+std::shared_ptr<StreamReader> AudioStreamer::readerShare() const
+{
+    std::lock_guard l(lock_);
+    return reader_;
+}
+
 void AudioStreamer::setFileTypeHint(uint32_t hint)
 {
     std::lock_guard l(lock_);
@@ -176,17 +183,14 @@ void AudioStreamer::postOnMainThread(const QString& name)
     // the stream may have moved on, and each change is reported once.
     const int changedTo = state_.load();
     const int reason = stopReason_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, name, changedTo, reason] {
-            Dict info;
-            info.insert(QStringLiteral("state"), changedTo);
-            info.insert(QStringLiteral("stopReason"), reason);
-            NotificationCenter::defaultCenter().post(name, this, info);
-            if (name == ASStatusChangedNotification)
-                Q_EMIT stateChanged(changedTo);
-        },
-        Qt::QueuedConnection);
+    HandOffQueue::toMainThread(this, [this, name, changedTo, reason] {
+        Dict info;
+        info.insert(QStringLiteral("state"), changedTo);
+        info.insert(QStringLiteral("stopReason"), reason);
+        NotificationCenter::defaultCenter().post(name, this, info);
+        if (name == ASStatusChangedNotification)
+            Q_EMIT stateChanged(changedTo);
+    });
 }
 
 bool AudioStreamer::isError() const
@@ -244,6 +248,12 @@ void AudioStreamer::failWithErrorCode(int code)
     }
 }
 
+void AudioStreamer::interruptPass()
+{
+    passInterrupted_ = true;
+    wakeWaiters();
+}
+
 void AudioStreamer::wakeWaiters()
 {
     std::lock_guard l(lock_);
@@ -280,6 +290,7 @@ void AudioStreamer::start()
         return;
     cancelled_ = false;
     queueEventPending_ = false;
+    passInterrupted_ = false;
     pendingFailure_ = 0;
     endOfStream_ = false;
     lastFailure_ = NoError;
@@ -336,6 +347,7 @@ void AudioStreamer::pause()
         return;
     }
     setState(Paused);
+    queueBufferReadyCondition_.notify_all();  // what has played is refilled now
 }
 
 void AudioStreamer::unpause()
@@ -409,10 +421,11 @@ void AudioStreamer::startInternal()
         failWithErrorCode(NetworkConnectionFailed);
     if (opened) {
         const auto handler = [this](ReadStream& s, ReadStream::Event e) { handleReadFromStream(s, int(e)); };
-        const auto returnNow = [this] { return queueEventPending_.load() || cancelled_.load(); };
+        const auto returnNow = [this] { return queueEventPending_.load() || cancelled_.load() || passInterrupted_.load(); };
         for (;;) {
             runLoop_->runFor(kRunLoopSlice, stream_.get(), handler, returnNow);
             handleQueueEvents();
+            passInterrupted_ = false;
             checkSeek();
             {
                 std::lock_guard l(lock_);

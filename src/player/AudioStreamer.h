@@ -78,6 +78,8 @@ public:
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr uint32_t kAQDefaultBufSize = 2048;
     static constexpr int kPrimeBuffers = 23;
+    // With every buffer queued, the receiving thread reads on once this many have played.
+    static constexpr int kRefillBuffers = 6;
     static constexpr long kReadSize = 2048;
     static constexpr double kRunLoopSlice = 0.25;
 
@@ -125,6 +127,7 @@ public:
     bool isError() const;
     bool isWaiting() const;
     bool isFinishing() const override;
+    bool passMustEnd() const override { return cancelled_.load() || passInterrupted_.load(); }
     bool runLoopShouldExit() const;
     double progress();
     double calculatedBitRate() const;
@@ -168,6 +171,11 @@ protected:
     void setReaderUnchecked(std::unique_ptr<StreamReader> reader);
     void closeStream();
     StreamReader* reader() const { return reader_.get(); }
+    // Any thread: the reader, kept alive for the caller however the stream replaces its own.
+    std::shared_ptr<StreamReader> readerShare() const;
+    // Any thread: the receiving thread leaves its reader pass and its wait for a free buffer
+    // for checkSeek(); what it was handing on meanwhile is dropped.
+    void interruptPass();
     AudioFileStream* audioFileStream() const { return audioFileStream_.get(); }
     AudioQueue* audioQueue() const { return audioQueue_.get(); }
     // Stops the queue at once and forgets what it held (a seek).
@@ -195,7 +203,6 @@ private:
     void handleQueueEvents();
     void finishAtEnd();
     void createQueue(uint32_t packets, uint32_t bytes);
-    uint32_t fixedPcmBufferSize(const StreamDescription& d) const;
     void enqueueBuffer();
     void primeQueue();
     void handleBufferComplete(AudioQueueBuffer* buffer);
@@ -210,7 +217,7 @@ private:
     int port_ = 0;
     QString request_;
     uint32_t fileTypeHint_ = 0;
-    std::unique_ptr<StreamReader> reader_;
+    std::shared_ptr<StreamReader> reader_;  // shared with a seek's offset query
 
     std::atomic<int> state_{Idle};
     int stopReason_ = NoStop;
@@ -229,6 +236,7 @@ private:
     bool endOfStream_ = false;  // the input ended while the queue waited to start
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> queueEventPending_{false};
+    std::atomic<bool> passInterrupted_{false};
 
     // The buffers. inuse_, buffersUsed_ and the queued sizes change under the buffer mutex.
     std::array<AudioQueueBuffer*, kNumAQBufs> audioQueueBuffer_{};

@@ -15,38 +15,35 @@
 void AudioStreamer::handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
                                        const PacketDescription* packets)
 {
-    {
-        std::lock_guard l(lock_);
-        if (isFinishing())
+    // One round trip of the lock for the whole block, however many buffers it fills; the wait
+    // for a free buffer puts it down.
+    std::lock_guard l(lock_);
+    if (isFinishing())
+        return;
+    if (bitRate_ == 0)
+        bitRate_ = std::numeric_limits<uint32_t>::max();
+    discontinuous_ = false;
+    if (!audioQueue_) {
+        createQueue(numberPackets, numberBytes);
+        if (!audioQueue_)
             return;
-        if (bitRate_ == 0)
-            bitRate_ = std::numeric_limits<uint32_t>::max();
-        discontinuous_ = false;
-        if (!audioQueue_) {
-            createQueue(numberPackets, numberBytes);
-            if (!audioQueue_)
-                return;
-        }
+        // A seek asked before the first audio is performed now that the stream has begun.
+        if (seekWasRequested_)
+            passInterrupted_ = true;
     }
     if (!packets) {
         // Constant-size frames: every buffer is filled to the brim, so each stays frame-aligned.
-        uint32_t offset = 0;
-        while (offset < numberBytes) {
-            bool full = false;
-            {
-                std::lock_guard l(lock_);
-                if (isFinishing())
-                    return;
-                const uint32_t filled = bytesFilled_;
-                const uint32_t room = packetBufferSize_ - std::min<uint32_t>(filled, packetBufferSize_);
-                const uint32_t n = std::min(room, numberBytes - offset);
-                std::memcpy(static_cast<char*>(audioQueueBuffer_[fillBufferIndex_]->audioData) + filled, data + offset, n);
-                bytesFilled_ = filled + n;
-                packetsFilled_ = 0;
-                offset += n;
-                full = bytesFilled_ >= packetBufferSize_;
-            }
-            if (full)
+        for (uint32_t offset = 0; offset < numberBytes;) {
+            if (isFinishing() || passInterrupted_)
+                return;  // a seek leaves what was on its way
+            const uint32_t filled = bytesFilled_;
+            const uint32_t room = packetBufferSize_ - std::min<uint32_t>(filled, packetBufferSize_);
+            const uint32_t n = std::min(room, numberBytes - offset);
+            std::memcpy(static_cast<char*>(audioQueueBuffer_[fillBufferIndex_]->audioData) + filled, data + offset, n);
+            bytesFilled_ = filled + n;
+            packetsFilled_ = 0;
+            offset += n;
+            if (bytesFilled_ >= packetBufferSize_)
                 enqueueBuffer();
         }
         return;
@@ -56,54 +53,35 @@ void AudioStreamer::handleAudioPackets(const char* data, uint32_t numberBytes, u
         const uint32_t size = d.dataByteSize;
         if (d.startOffset < 0 || uint64_t(d.startOffset) + size > numberBytes)
             continue;  // not inside the bytes given
-        bool fits;
-        {
-            std::lock_guard l(lock_);
-            if (isFinishing())
-                return;
-            if (processedPacketsCount_ < 5000) {
-                processedPacketsSizeTotal_ += size;
-                ++processedPacketsCount_;
-            }
-            if (size > packetBufferSize_) {
-                failWithErrorCode(AudioBufferTooSmall);
-                return;
-            }
-            fits = bytesFilled_ + size <= packetBufferSize_;
+        if (isFinishing() || passInterrupted_)
+            return;
+        if (processedPacketsCount_ < 5000) {
+            processedPacketsSizeTotal_ += size;
+            ++processedPacketsCount_;
         }
-        if (!fits)
+        if (size > packetBufferSize_) {
+            failWithErrorCode(AudioBufferTooSmall);
+            return;
+        }
+        if (bytesFilled_ + size > packetBufferSize_) {
             enqueueBuffer();
-        bool descriptionsFull;
-        {
-            std::lock_guard l(lock_);
-            if (isFinishing())
+            if (isFinishing() || passInterrupted_)
                 return;
-            const uint32_t filled = bytesFilled_;
-            std::memcpy(static_cast<char*>(audioQueueBuffer_[fillBufferIndex_]->audioData) + filled, data + d.startOffset, size);
-            PacketDescription& stored = packetDescs_[packetsFilled_];
-            stored = d;
-            stored.startOffset = filled;
-            ++packetsFilled_;
-            bytesFilled_ = filled + size;
-            descriptionsFull = packetsFilled_ >= uint32_t(kAQMaxPacketDescs);
         }
-        if (descriptionsFull)
+        const uint32_t filled = bytesFilled_;
+        std::memcpy(static_cast<char*>(audioQueueBuffer_[fillBufferIndex_]->audioData) + filled, data + d.startOffset, size);
+        PacketDescription& stored = packetDescs_[packetsFilled_];
+        stored = d;
+        stored.startOffset = filled;
+        ++packetsFilled_;
+        bytesFilled_ = filled + size;
+        if (packetsFilled_ >= uint32_t(kAQMaxPacketDescs))
             enqueueBuffer();
     }
 }
 
-uint32_t AudioStreamer::fixedPcmBufferSize(const StreamDescription& d) const
-{
-    // A tenth of a second, frame-aligned: the prime then holds a little over two seconds.
-    const uint32_t frame = std::max<uint32_t>(1, d.bytesPerFrame);
-    const uint32_t frames = std::max<uint32_t>(64, uint32_t(std::lround(d.sampleRate / 10.0 / 64.0)) * 64);
-    return std::clamp<uint32_t>(frames * frame, frame, (1u << 20) / frame * frame);
-}
-
 void AudioStreamer::createQueue(uint32_t packets, uint32_t bytes)
 {
-    (void)packets;
-    (void)bytes;
     sampleRate_ = asbd_.sampleRate;
     packetDuration_ = sampleRate_ > 0 ? asbd_.framesPerPacket / sampleRate_ : 0;
     OSStatus status = 0;
@@ -119,17 +97,24 @@ void AudioStreamer::createQueue(uint32_t packets, uint32_t bytes)
         failWithErrorCode(AudioQueueAddListenerFailed);
         return;
     }
+    // The parser's largest packet; without one a packet of the description, which the first
+    // hand-over makes its own size when it is whole packets (a decoding reader's block).
     uint32_t size = 0;
-    if (asbd_.isLinearPCM()) {
-        size = fixedPcmBufferSize(asbd_);
-    } else if (audioFileStream_) {
+    if (audioFileStream_) {
         uint32_t n = sizeof size;
         if (audioFileStream_->getProperty(StreamProperty::PacketSizeUpperBound, &n, &size) != 0 || size == 0) {
             n = sizeof size;
-            if (audioFileStream_->getProperty(StreamProperty::MaximumPacketSize, &n, &size) != 0)
-                size = 0;
+            if (audioFileStream_->getProperty(StreamProperty::MaximumPacketSize, &n, &size) != 0 || size == 0)
+                size = kAQDefaultBufSize;
         }
+    } else {
+        size = asbd_.bytesPerPacket;
     }
+    if (size > 0 && size < bytes && packets == bytes / size)
+        size = bytes;
+    // Linear PCM fills its buffers to the brim: whole frames, so that none is cut in two.
+    if (asbd_.isLinearPCM() && asbd_.bytesPerFrame > 0)
+        size = std::max(asbd_.bytesPerFrame, size / asbd_.bytesPerFrame * asbd_.bytesPerFrame);
     packetBufferSize_ = size > 0 ? size : kAQDefaultBufSize;
     for (int i = 0; i < kNumAQBufs; ++i) {
         err_ = audioQueue_->allocateBuffer(packetBufferSize_, &audioQueueBuffer_[size_t(i)]);
@@ -172,10 +157,14 @@ void AudioStreamer::setAudioDescription(const StreamDescription& description)
         failWithErrorCode(AudioDataNotFound);
         return;
     }
-    asbd_ = description;
     const uint32_t frame = std::max<uint32_t>(1, description.bytesPerFrame);
     const uint32_t capacity = audioQueueBuffer_[0] ? audioQueueBuffer_[0]->audioDataBytesCapacity : 0;
-    packetBufferSize_ = std::max(frame, std::min(capacity, fixedPcmBufferSize(description)) / frame * frame);
+    if (capacity < frame) {
+        failWithErrorCode(AudioBufferTooSmall);
+        return;
+    }
+    asbd_ = description;
+    packetBufferSize_ = capacity / frame * frame;
 }
 
 void AudioStreamer::enqueueBuffer()
@@ -183,7 +172,7 @@ void AudioStreamer::enqueueBuffer()
     uint32_t waitFor;
     {
         std::lock_guard l(lock_);
-        if (isFinishing() || !stream_ || !audioQueue_)
+        if (isFinishing() || passInterrupted_ || !stream_ || !audioQueue_)
             return;
         const uint32_t filled = bytesFilled_;
         if (filled == 0)
@@ -234,10 +223,16 @@ void AudioStreamer::enqueueBuffer()
         packetsFilled_ = 0;
         waitFor = fillBufferIndex_;
     }
-    // Reading stops here while every buffer is queued; the lock is put down while waiting.
+    // Reading stops here while every buffer is queued; while the queue plays, until a quarter of
+    // them has played, so that one wake-up refills several. The lock is put down while waiting.
     StreamerUnlocked unlocked(lock_);
     std::unique_lock b(queueBuffersMutex_);
-    while (inuse_[waitFor] && !cancelled_) {
+    if (!inuse_[waitFor])
+        return;
+    const auto refilling = [&] {
+        return !inuse_[waitFor] && (buffersUsed_ <= kNumAQBufs - kRefillBuffers || state_.load() != Playing);
+    };
+    while (!refilling() && !cancelled_ && !passInterrupted_) {
         queueBufferReadyCondition_.wait(b);
         if (queueEventPending_) {
             b.unlock();
@@ -272,6 +267,7 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer)
         return;
     }
     const size_t index = size_t(it - audioQueueBuffer_.begin());
+    bool refill;
     {
         std::lock_guard b(queueBuffersMutex_);
         if (inuse_[index]) {
@@ -279,8 +275,10 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer)
             --buffersUsed_;
             bytesQueued_ -= std::min(bytesQueued_, bufferSize_[index]);
         }
+        refill = buffersUsed_ <= kNumAQBufs - kRefillBuffers;
     }
-    queueBufferReadyCondition_.notify_all();
+    if (refill)
+        queueBufferReadyCondition_.notify_all();
 }
 
 void AudioStreamer::releaseAllBuffers()

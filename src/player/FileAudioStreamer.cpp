@@ -40,7 +40,11 @@ uint32_t FileAudioStreamer::hintForFileExtension(const QString& extension)
 bool FileAudioStreamer::openReadStream()
 {
     std::lock_guard l(lock());
-    if (seekWasRequested_) {
+    // A reopening after a seek keeps the reader and starts at the offset. The first opening
+    // chooses the reader and reads from the start, whose headers every format needs; a seek
+    // asked meanwhile waits for the stream's first audio (checkSeek).
+    const bool reopening = audioQueue() != nullptr;
+    if (reopening) {
         if (reader())
             reader()->resetStream();
     } else {
@@ -50,7 +54,7 @@ bool FileAudioStreamer::openReadStream()
     if (!stream->open())
         return false;
     setFileLength(stream->length());
-    if (stream->length() > 0 && seekByteOffset_ > 0 && !stream->seek(seekByteOffset_))
+    if (reopening && stream->length() > 0 && seekByteOffset_ > 0 && !stream->seek(seekByteOffset_))
         return false;
     setState(WaitingForData);
     setHeadersParsed(true);  // a file has no reply header
@@ -60,19 +64,27 @@ bool FileAudioStreamer::openReadStream()
 
 void FileAudioStreamer::seekToTime(int seconds)
 {
-    int offset = 0;
-    if (StreamReader* r = reader())
-        offset = r->getSeekOffset(fileURL_.toLocalFile(), seconds);
-    std::lock_guard l(lock());
-    seekByteOffset_ = offset;
-    seekWasRequested_ = true;
-    requestedSeekTime_ = seconds;
+    // The offset query runs without the lock, on a reader this call holds a share of: the
+    // receiving thread may replace or release the stream's own meanwhile. Before the first
+    // opening there is none yet: the reader the file's extension gives answers.
+    std::shared_ptr<StreamReader> r = readerShare();
+    if (!r)
+        r = ReaderChoice::forFileExtension(QFileInfo(fileURL_.toLocalFile()).suffix()).reader;
+    const int offset = r ? r->getSeekOffset(fileURL_.toLocalFile(), seconds) : 0;
+    {
+        std::lock_guard l(lock());
+        seekByteOffset_ = offset;
+        seekWasRequested_ = true;
+        requestedSeekTime_ = seconds;
+    }
+    interruptPass();
 }
 
 void FileAudioStreamer::checkSeek()
 {
     std::lock_guard l(lock());
-    if (!seekWasRequested_)
+    // Once the first audio has come the reader and the parser know the file.
+    if (!seekWasRequested_ || !audioQueue())
         return;
     internalSeekToTime(int(std::lround(requestedSeekTime_)));
     seekWasRequested_ = false;
@@ -94,5 +106,9 @@ void FileAudioStreamer::internalSeekToTime(int seconds)
         failWithErrorCode(AudioQueueStopFailed);
         return;
     }
-    openReadStream();
+    if (!openReadStream()) {
+        // Nothing to play from there (past the end, or the file is gone): the stream ends.
+        setStopReason(StoppingEOF);
+        setState(Stopped);
+    }
 }

@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,6 +39,61 @@ bool stuck(FLAC__StreamDecoderState s)
 {
     return s == FLAC__STREAM_DECODER_OGG_ERROR || s == FLAC__STREAM_DECODER_SEEK_ERROR || s == FLAC__STREAM_DECODER_ABORTED ||
            s == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || s == FLAC__STREAM_DECODER_UNINITIALIZED;
+}
+
+// Decoded frames go on to the streamer in blocks of about this much: several of its buffers.
+constexpr size_t kHandOver = 128 << 10;
+
+template <unsigned Bytes>
+char* put(char* out, FLAC__int32 sample)
+{
+    const uint32_t v = uint32_t(sample);
+    if constexpr (Bytes == 2) {
+        qToLittleEndian<uint16_t>(uint16_t(v), out);
+    } else if constexpr (Bytes == 4) {
+        qToLittleEndian<uint32_t>(v, out);
+    } else {
+        for (unsigned b = 0; b < Bytes; ++b)
+            out[b] = char(v >> (8 * b));
+    }
+    return out + Bytes;
+}
+
+// One frame's channels interleaved, each sample low byte first.
+template <unsigned Bytes>
+void interleave(const FLAC__int32* const buffer[], unsigned channels, unsigned blocksize, char* out)
+{
+#if defined(__SSE2__)
+    if constexpr (Bytes == 2) {
+        if (channels == 2) {
+            // The common case, four frames at a time: each sample's low 16 bits, left and right.
+            const FLAC__int32* left = buffer[0];
+            const FLAC__int32* right = buffer[1];
+            unsigned i = 0;
+            for (; i + 4 <= blocksize; i += 4) {
+                const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+                const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+                const __m128i frames = _mm_packs_epi32(low16(_mm_unpacklo_epi32(l, r)), low16(_mm_unpackhi_epi32(l, r)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(i)), frames);
+            }
+            out += 4 * size_t(i);
+            for (; i < blocksize; ++i)
+                out = put<2>(put<2>(out, left[i]), right[i]);
+            return;
+        }
+    }
+#endif
+    if (channels == 2) {
+        const FLAC__int32* left = buffer[0];
+        const FLAC__int32* right = buffer[1];
+        for (unsigned i = 0; i < blocksize; ++i)
+            out = put<Bytes>(put<Bytes>(out, left[i]), right[i]);
+        return;
+    }
+    for (unsigned i = 0; i < blocksize; ++i)
+        for (unsigned ch = 0; ch < channels; ++ch)
+            out = put<Bytes>(out, buffer[ch][i]);
 }
 
 }  // namespace
@@ -70,6 +130,7 @@ void FlacReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer
             return;
     }
     decode(false);
+    handOver();
 }
 
 void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
@@ -79,23 +140,31 @@ void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
     // The frames still held in the decoder's buffer come out; its reads now meet the end.
     draining_ = true;
     decode(true);
+    handOver();
+}
+
+void FlacReader::handOver()
+{
+    if (staged_ == 0 || !st_)
+        return;
+    const size_t bytes = staged_;
+    const unsigned frames = stagedFrames_;
+    staged_ = 0;
+    stagedFrames_ = 0;
+    handedOn_ = true;
+    st_->handleAudioPackets(block_.data(), uint32_t(bytes), frames, nullptr);
 }
 
 void FlacReader::decode(bool drain)
 {
-    frameRead_ = false;
-    while (flac_ && (drain || !frameRead_)) {
+    passEnds_ = false;
+    while (flac_ && !ended_ && (drain || !passEnds_) && !st_->passMustEnd()) {
         const FLAC__bool ok = FLAC__stream_decoder_process_single(flac_);
         const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(flac_);
         if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
-            finishDecoder();
-            frameRead_ = true;
-            if (!drain && readStream_) {
-                char discard[2048];
-                std::lock_guard l(st_->lock());
-                readStream_->read(discard, sizeof discard);
-            }
-            return;
+            // Kept, so that a seek back into the stream (resetStream) decodes again.
+            ended_ = true;
+            break;
         }
         if (!ok || stuck(state)) {
             // No progress can come of another pass: end this one, and the stream with it.
@@ -104,14 +173,20 @@ void FlacReader::decode(bool drain)
                 st_->failWithErrorCode(AudioStreamer::AudioDataNotFound);
             }
             finishDecoder();
-            return;
+            break;
         }
+    }
+    if (!drain && readStream_ && (!flac_ || ended_)) {
+        // Nothing decodes these bytes: they are passed over, so that the stream moves on.
+        char discard[2048];
+        std::lock_guard l(st_->lock());
+        if (readStream_->hasBytesAvailable())
+            readStream_->read(discard, sizeof discard);
     }
 }
 
 FLAC__StreamDecoderReadStatus FlacReader::readFromCFStream(FLAC__byte buffer[], size_t* bytes)
 {
-    frameRead_ = true;
     if (*bytes == 0 || !readStream_)
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     const int64_t n = readStream_->read(reinterpret_cast<char*>(buffer), int64_t(*bytes));
@@ -119,6 +194,9 @@ FLAC__StreamDecoderReadStatus FlacReader::readFromCFStream(FLAC__byte buffer[], 
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
+    // A read that found less than asked has taken all there was: the pass ends after this frame.
+    if (size_t(n) < *bytes)
+        passEnds_ = true;
     *bytes = size_t(n);
     return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
@@ -136,8 +214,6 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
         st_->failWithErrorCode(AudioStreamer::AudioDataNotFound);
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    if (st_->isFinishing())
-        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const unsigned bytesPerSample = bits / 8;
     // A frame in another format than the last is described first, so no byte is misread.
     if (started_ && (frame->header.sample_rate != sent_.sampleRate || channels != sent_.channels || bits != sent_.bits)) {
@@ -145,6 +221,7 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
                       .arg(frame->header.sample_rate)
                       .arg(channels)
                       .arg(bits));
+        handOver();
         started_ = false;
     }
     if (!started_) {
@@ -161,26 +238,31 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
         started_ = true;
         sent_ = {frame->header.sample_rate, channels, bits};
     }
-    block_.resize(size_t(blocksize) * channels * bytesPerSample);
-    char* out = block_.data();
-    if (bytesPerSample == 2) {
-        // The common case, without the byte loop.
-        for (unsigned i = 0; i < blocksize; ++i) {
-            for (unsigned ch = 0; ch < channels; ++ch) {
-                qToLittleEndian<int16_t>(int16_t(buffer[ch][i]), out);
-                out += 2;
-            }
-        }
-    } else {
-        for (unsigned i = 0; i < blocksize; ++i) {
-            for (unsigned ch = 0; ch < channels; ++ch) {
-                const uint32_t v = uint32_t(buffer[ch][i]);
-                for (unsigned b = 0; b < bytesPerSample; ++b)
-                    *out++ = char(v >> (8 * b));
-            }
-        }
+    const size_t size = size_t(blocksize) * channels * bytesPerSample;
+    if (block_.size() < staged_ + size)
+        block_.resize(std::max(staged_ + size, kHandOver + size));
+    char* out = block_.data() + staged_;
+    switch (bytesPerSample) {
+    case 1:
+        interleave<1>(buffer, channels, blocksize, out);
+        break;
+    case 2:
+        interleave<2>(buffer, channels, blocksize, out);
+        break;
+    case 3:
+        interleave<3>(buffer, channels, blocksize, out);
+        break;
+    default:
+        interleave<4>(buffer, channels, blocksize, out);
     }
-    st_->handleAudioPackets(block_.data(), uint32_t(block_.size()), blocksize, nullptr);
+    staged_ += size;
+    stagedFrames_ += blocksize;
+    // The first frame goes on by itself: it sizes the streamer's buffers and starts the stream
+    // soonest. Later ones go on together, once the block is full or the pass ends.
+    if (!handedOn_)
+        handOver();
+    else if (staged_ >= kHandOver)
+        passEnds_ = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -198,8 +280,13 @@ void FlacReader::error(FLAC__StreamDecoderErrorStatus status)
 
 void FlacReader::resetStream()
 {
-    if (flac_)
-        FLAC__stream_decoder_flush(flac_);
+    if (!flac_)
+        return;
+    FLAC__stream_decoder_flush(flac_);
+    ended_ = false;
+    draining_ = false;
+    staged_ = 0;  // from the old position
+    stagedFrames_ = 0;
 }
 
 int FlacReader::getSeekOffset(const QString& path, int seconds)

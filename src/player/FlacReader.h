@@ -27,18 +27,25 @@ public:
     void error(FLAC__StreamDecoderErrorStatus status);
 
 private:
-    // Decodes until the decoder asks for input once (or, draining, to the end).
+    // Decodes until a read has taken all the input there was, or a block is full (or,
+    // draining, to the end).
     void decode(bool drain);
     void finishDecoder();
+    // The frames decoded so far go on to the streamer together.
+    void handOver();
 
     FLAC__StreamDecoder* flac_ = nullptr;
-    bool frameRead_ = false;
+    bool passEnds_ = false;  // after the frame in progress
     bool started_ = false;
     struct {
         unsigned sampleRate = 0, channels = 0, bits = 0;
     } sent_;  // the format last described
     bool draining_ = false;
+    bool ended_ = false;  // the decoder met the end of the stream
     ReadStream* readStream_ = nullptr;
     StreamerFeed* st_ = nullptr;
-    std::vector<char> block_;
+    std::vector<char> block_;  // decoded frames not yet handed on, interleaved
+    size_t staged_ = 0;
+    unsigned stagedFrames_ = 0;
+    bool handedOn_ = false;  // the first frame has gone on
 };

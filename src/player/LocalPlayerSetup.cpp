@@ -5,6 +5,7 @@
 #include "KeepAliveSound.h"
 #include "SilentKeepAlive.h"
 #include "SqueezeController.h"
+#include "SystemVolume.h"
 #include "ZVPlayer.h"
 
 bool LocalPlayerClient::isPlaying() const { return client_.isPlaying(); }
@@ -12,7 +13,10 @@ void LocalPlayerClient::disconnect() { client_.disconnect(); }
 bool LocalPlayerClient::connected() const { return client_.connected(); }
 void LocalPlayerClient::start(const QString& serverAddress, bool lossless) { client_.initSingleton(serverAddress, lossless); }
 
-// The own player's volume becomes this application's volume.
+// The own player's volume becomes this application's volume, and the
+// system volume as the application sees it: the system-volume change that
+// follows is the one Now Playing is told to skip, and the next key steps
+// from the new level.
 class LocalPlayerSetup::Hooks final : public ZVPlayerHooks {
 public:
     explicit Hooks(std::function<void()> block) : block_(std::move(block)) {}
@@ -23,6 +27,7 @@ public:
         if (block_)
             block_();
         ApplicationVolume::set(volume / 100.0f);
+        SystemVolume::shared().setLevel(volume / 100.0f);
     }
 
 private:

@@ -1,6 +1,7 @@
 // LocalPlayerSetup: what the built-in player installs in the application at
 // start-up, for as long as it lives: the player model's access point to the
-// SlimProto client, the own player's application volume, the desktop's
+// SlimProto client, the own player's volume as the application's volume and
+// the system volume the application sees, the desktop's
 // audio session and the silent keep-alive. On its way out it closes the
 // client, so that no stream outlives the application.
 #pragma once

@@ -58,6 +58,7 @@ void OGGReader::beginLogicalStream(int serial)
     vorbis_comment_init(&vc_);
     codecOpen_ = true;
     broken_ = false;
+    ended_ = false;
 }
 
 void OGGReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
@@ -103,7 +104,7 @@ void OGGReader::processPage(ogg_page& page)
 {
     if (ogg_page_bos(&page))
         beginLogicalStream(ogg_page_serialno(&page));
-    if (!streamOpen_ || ogg_stream_pagein(&os_, &page) != 0)
+    if (!streamOpen_ || ended_ || ogg_stream_pagein(&os_, &page) != 0)
         return;  // no logical stream for this page
     ogg_packet packet;
     for (;;) {
@@ -118,9 +119,22 @@ void OGGReader::processPage(ogg_page& page)
         if (st_ && st_->isFinishing())
             return;
     }
-    // The end of this logical stream; a chained one may begin with the next page.
+    // The end of this logical stream; a chained one may begin with the next page. Its
+    // decoder stays until then, for a seek back into it.
     if (ogg_page_eos(&page))
-        clearLogicalStream();
+        ended_ = true;
+}
+
+void OGGReader::resetStream()
+{
+    // Reading goes on elsewhere in the same logical stream: its set-up stays, its place goes.
+    if (started_)
+        ogg_sync_reset(&oy_);
+    if (streamOpen_)
+        ogg_stream_reset(&os_);
+    if (synthesisOpen_)
+        vorbis_synthesis_restart(&vd_);
+    ended_ = false;
 }
 
 bool OGGReader::readVorbisHeader(ogg_packet& packet)

@@ -21,7 +21,7 @@ public:
     void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& streamer) override;
     bool needsFileReader() const override { return false; }
     int getSeekOffset(const QString& path, int seconds) override;
-    void resetStream() override {}
+    void resetStream() override;
     void endOfStream(ReadStream& stream, StreamerFeed& streamer) override;
 
     // True once the headers are complete and synthesis is ready.
@@ -51,5 +51,6 @@ private:
     int headerCount_ = 0;
     bool headersRead_ = false;
     bool broken_ = false;  // this logical stream cannot be decoded
+    bool ended_ = false;   // its last page has come
     std::vector<char> pcm_;
 };

@@ -20,6 +20,8 @@ public:
     // Taken around the finishing test and the reads that do not wait.
     virtual StreamerLock& lock() const = 0;
     virtual bool isFinishing() const = 0;
+    // Without the lock, for the frames of a long pass: the stream stops, fails or seeks.
+    virtual bool passMustEnd() const { return false; }
     virtual void failWithErrorCode(int code) = 0;
     // Undecoded bytes for the stream parser, and the end of them.
     virtual void writeToAudioFileStream(const char* data, uint32_t size) = 0;

@@ -20,6 +20,9 @@ public:
     virtual ViewController* getNowPlaying() { return nullptr; }
     // The shell's view (the tab-bar controller's), over which pickers slide in; none without a shell.
     virtual View* shellView() { return nullptr; }
+    // Registers the delegate for the current-server-changed event (its handler does nothing);
+    // registering again changes nothing. The Now Playing screen does so whenever it disappears.
+    virtual void registerForServerChange() {}
     // After a remote-control command: stay awake (play, skip) or let the application sleep (pause, stop).
     virtual void rcWakeMe() {}
     virtual void rcSleepMe() {}

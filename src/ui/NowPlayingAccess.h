@@ -17,6 +17,8 @@ public:
     virtual void goToPage(const QString& pageName) = 0;
     // Whether the screen is the top screen of that navigation controller.
     virtual bool isVisible4NavigationController(const NavigationController* navigation) const = 0;
+    // The string table took new texts: the pages draw their texts again.
+    virtual void reInit() {}
 };
 
 // The navigation controller of the player-management page (MPRootView): a

@@ -3,8 +3,8 @@
 #include "DictionaryZorvo.h"
 #include "Font.h"
 #include "Label.h"
+#include "NPUIArtworkView.h"
 #include "TableView.h"
-#include "ZVImageControl.h"
 
 namespace {
 const Font& textFont()
@@ -26,11 +26,10 @@ bool bigArtwork(const Dict& item, ItemCellHost* host)
 }
 
 SBCellVar::SBCellVar(Style style, const QString& reuseIdentifier)
-    : SBCellBase(style, reuseIdentifier), artwork_(new ZVImageControl(Rect(0, 0, 10, 10))), textView_(new Label(Rect(0, 0, 320, kCellHeight)))
+    : SBCellBase(style, reuseIdentifier), artwork_(new NPUIArtworkView(Rect(0, 0, 10, 10))), textView_(new Label(Rect(0, 0, 320, kCellHeight)))
 {
     artwork_->setTag(kArtworkTag);
     artwork_->setHidden(true);
-    artwork_->setContentMode(ContentMode::ScaleAspectFit);
     artwork_->addTarget(Action(this, &SBCellVar::directPlay), Control::TouchUpInside);
     contentView()->addSubview(artwork_);
     textView_->setFont(textFont());
@@ -84,6 +83,7 @@ void SBCellVar::drawItem(const Dict& item, MenuListFields* list, ItemCellHost* h
     if (hasArtwork()) {
         const qreal side = w < kArtworkSide ? w : kArtworkSide;
         artwork_->setFrame(Rect(10, 10, side, side));
+        artwork_->setRect(Rect(0, 10, side, side));
         labelTop = kArtworkSide;
     } else {
         artwork_->setFrame(Rect(0, 0, 10, 10));

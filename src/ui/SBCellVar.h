@@ -1,11 +1,12 @@
 // SBCellVar: the item cell of variable height, for full-screen texts
-// ("textarea") and items shown with big artwork above their text.
+// ("textarea") and items shown with big artwork above their text. A tap on
+// the artwork selects the row; a hold on it plays the row directly.
 #pragma once
 
 #include "SBCellBase.h"
 
 class Label;
-class ZVImageControl;
+class NPUIArtworkView;
 
 class SBCellVar : public SBCellBase {
     Q_OBJECT
@@ -25,14 +26,14 @@ public:
     void setImage(const Image& image) override;
     QString accessibilityLabel() const override;
 
-    ZVImageControl* artwork() const { return artwork_; }
+    NPUIArtworkView* artwork() const { return artwork_; }
     Label* textView() const { return textView_; }
     QString text() const { return text_; }
     // The item's "textarea", else its "text" (any letter case).
     static QString shownText(const Dict& item);
 
 private:
-    ZVImageControl* artwork_;
+    NPUIArtworkView* artwork_;
     Label* textView_;
     QString text_;
 };

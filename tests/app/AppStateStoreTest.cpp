@@ -211,11 +211,14 @@ TEST_F(AppStateStoreTest, DamagedStringCacheKeepsTheState)
 
 class BlockedFile : public AppStateStoreTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(BlockedFile, FailedWriteIsReportedAndTheOtherFileIsStillWritten)
+TEST_P(BlockedFile, FailedWriteIsReportedAndAStateNotWrittenKeepsBothFiles)
 {
     const QString blocked = S(GetParam());
-    const QString other = blocked == S("ZVCacheApp") ? S("ZVCacheDict") : S("ZVCacheApp");
-    // A folder in the file's place: the atomic write cannot put the file there.
+    const bool stateBlocked = blocked == S("ZVCacheApp");
+    const QString other = stateBlocked ? S("ZVCacheDict") : S("ZVCacheApp");
+    // The other file as an earlier save left it; a folder in the blocked file's place,
+    // so that the atomic write cannot put the file there.
+    writeDocument(other, PropertyList::writeBinary(Dict{{S("EARLIER"), S("kept")}}));
     ASSERT_TRUE(QDir().mkpath(Paths::documentPath(blocked)));
 
     AppStateStore store;
@@ -223,8 +226,11 @@ TEST_P(BlockedFile, FailedWriteIsReportedAndTheOtherFileIsStillWritten)
     EXPECT_FALSE(store.addAppState(S("1"), S("preventSleep"), true));
     EXPECT_TRUE(logged(blocked + S(" not stored")));
     const Dict written = readDocument(other);
-    ASSERT_FALSE(written.isNull());
-    EXPECT_TRUE(written.contains(other == S("ZVCacheApp") ? S("preventSleep") : S("SETTINGS")));
+    if (stateBlocked) {
+        EXPECT_EQ(written, (Dict{{S("EARLIER"), S("kept")}}));
+    } else {
+        EXPECT_TRUE(written.contains(S("preventSleep")));
+    }
     EXPECT_EQ(store.getAppStateForKey(S("preventSleep")).toString(), S("1"));  // memory unchanged
 }
 

@@ -14,16 +14,21 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "NotificationRecorder.h"
 #include "Paths.h"
 #include "ScreenClasses.h"
+#include "ServerDouble.h"
+#include "ServerEvents.h"
 #include "SettingsDefaults.h"
 #include "Switch.h"
 #include "TextScreen.h"
 #include "TextView.h"
 #include "UrlOpener.h"
+#include "ZVServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using namespace ui_test;
 
@@ -221,20 +226,44 @@ TEST_F(SettingsHelpTest, InfoButtonShowsTheRowsHelp)
     EXPECT_TRUE(help->text().startsWith(S("When set to ON, Kalvex VYX will keep the server connection open")));
 }
 
-TEST_F(SettingsHelpTest, FlushCacheAsksFirst)
+TEST_F(SettingsHelpTest, FlushCacheAsksFirstAndOnlyOkFlushesTheCurrentServersCaches)
 {
+    ServerDouble double_;
+    ASSERT_TRUE(double_.start());
+    const struct Forget {
+        ~Forget() { ZVServer::resetForTests(); }
+    } forget;  // the servers go before their double
+    ZVServer* server = ZVServer::initWithURLString(double_.address());
+    ZVServer::setCurrentServer(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        advance(0);
+        return server->hasSubscription();
+    }, 5000));
     BVSettings* screen = show(new BVSettings());
-    screen->tableView()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(0, 1), TableView::ScrollPosition::Middle, false);
-    settle();
-    TableViewCell* cell = screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 1));
-    ASSERT_NE(cell, nullptr);
-    finger_->tap(cell->viewWithTag(BVSettings::kFlushTag));
-    advance(1);
-    ActionSheet* sheet = window_->findSubviewOfClass<ActionSheet>();
-    ASSERT_NE(sheet, nullptr);
-    // Cancel does nothing (no current server would be flushed either way).
-    screen->actionSheetClickedButtonAtIndex(sheet, 1);
-    EXPECT_FALSE(screen->actionParameter().isValid());
+    const struct {
+        const char* button;
+        bool ok;
+        int flushes;
+    } cases[] = {{"Cancel", false, 0}, {"OK", true, 1}};
+    for (const auto& c : cases) {
+        NotificationRecorder flushed(ServerEvent::notificationName(ServerEvent::ServerInvalidCache));
+        screen->tableView()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(0, 1), TableView::ScrollPosition::Middle, false);
+        settle();
+        TableViewCell* cell = screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 1));
+        ASSERT_NE(cell, nullptr);
+        finger_->tap(cell->viewWithTag(BVSettings::kFlushTag));
+        advance(1);
+        ActionSheet* sheet = window_->findSubviewOfClass<ActionSheet>();
+        ASSERT_NE(sheet, nullptr) << c.button;
+        EXPECT_EQ(sheet->title(), S("Do you want to flush the cache?"));
+        finger_->tap(sheet->buttonAtIndex(c.ok ? sheet->destructiveButtonIndex() : sheet->cancelButtonIndex()));
+        advance(1);
+        settle();
+        EXPECT_EQ(flushed.count(), c.flushes) << c.button;
+        if (c.ok) {
+            EXPECT_EQ(server->cacheInfo(), ZVServer::kAllCaches);
+        }
+    }
 }
 
 TEST_F(SettingsHelpTest, OnATabletThePhoneOnlyRowIsGone)
@@ -294,6 +323,19 @@ TEST_F(SettingsHelpTest, TheWelcomeScreenHoldsTheHelpPageAndGoesWithItsButton)
     finger_->tap(splash->dismissButton());
     settle();
     EXPECT_EQ(host->modalViewController(), nullptr);
+}
+
+TEST_F(SettingsHelpTest, EveryHelpTextWrapsInsideItsFrame)
+{
+    BVHelp* help = show(new BVHelp());
+    EXPECT_EQ(textsOutsideTheirFrames(help->helpController()->view()), QStringList());
+
+    ZVSplashHelp::registerScreen();
+    auto* splash = qobject_cast<ZVSplashHelp*>(ScreenClasses::make(S("ZVSplashHelp"), ScreenClasses::kPlainInit));
+    ASSERT_NE(splash, nullptr);
+    help->presentModalViewController(splash, false);
+    settle();
+    EXPECT_EQ(textsOutsideTheirFrames(splash->view()), QStringList());
 }
 
 TEST(UrlOpener, OnlyWebLinksAndTheApplicationsOwnMail)

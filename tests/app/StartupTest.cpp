@@ -12,6 +12,7 @@
 #include "DiscoveryAccess.h"
 #include "Label.h"
 #include "LifeCycle.h"
+#include "../device/LifeCycleJournal.h"
 #include "Log.h"
 #include "OnlineServiceAccess.h"
 #include "PasswordDialog.h"
@@ -20,6 +21,7 @@
 #include "PropertyList.h"
 #include "Scheduler.h"
 #include "ScreenClasses.h"
+#include "ServerEvents.h"
 #include "ServerDouble.h"
 #include "StringZorvo.h"
 #include "UrlOpener.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,23 +292,32 @@ TEST_F(StartupTest, LifeCycleHandlersSuspendStoreAndDropCovers)
     EXPECT_TRUE(QFile::exists(Paths::documentPath(S("ZVCacheApp"))));
 }
 
-TEST(LifeCycleEvents, FollowTheApplicationState)
+TEST(LifeCycleEvents, FollowWhatTheUserCanSee)
 {
     LifeCycle& life = LifeCycle::shared();
     life.reset();
-    QStringList seen;
-    QObject context;
-    QObject::connect(&life, &LifeCycle::didBecomeActive, &context, [&] { seen << "active"; });
-    QObject::connect(&life, &LifeCycle::willResignActive, &context, [&] { seen << "resign"; });
-    QObject::connect(&life, &LifeCycle::didEnterBackground, &context, [&] { seen << "background"; });
-    QObject::connect(&life, &LifeCycle::willEnterForeground, &context, [&] { seen << "foreground"; });
-    life.applicationStateChanged(Qt::ApplicationActive);
-    life.applicationStateChanged(Qt::ApplicationInactive);
-    life.applicationStateChanged(Qt::ApplicationActive);
-    life.applicationStateChanged(Qt::ApplicationHidden);
-    life.applicationStateChanged(Qt::ApplicationSuspended);
-    life.applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(seen, (QStringList{"active", "resign", "active", "resign", "background", "foreground", "active"}));
+    const auto state = [&](Qt::ApplicationState s) { return [&life, s] { life.applicationStateChanged(s); }; };
+    const auto lock = [&](bool locked) { return [&life, locked] { life.sessionLockChanged(locked); }; };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        QStringList events;
+    } steps[] = {
+        {"first activation", state(Qt::ApplicationActive), {"active"}},
+        {"focus elsewhere", state(Qt::ApplicationInactive), {}},
+        {"focus back", state(Qt::ApplicationActive), {}},
+        {"hidden", state(Qt::ApplicationHidden), {"resign", "background"}},
+        {"suspended as well", state(Qt::ApplicationSuspended), {}},
+        {"shown again, not focused", state(Qt::ApplicationInactive), {"foreground", "active"}},
+        {"session locked", lock(true), {"resign", "background"}},
+        {"focus while locked", state(Qt::ApplicationActive), {}},
+        {"session unlocked", lock(false), {"foreground", "active"}},
+    };
+    for (const auto& s : steps) {
+        LifeCycleJournal journal;
+        s.step();
+        EXPECT_EQ(journal.events, s.events) << s.what;
+    }
     life.reset();
 }
 
@@ -325,6 +337,18 @@ TEST_F(StartupTest, NowPlayingIsMadeOnceByClassName)
     EXPECT_EQ(delegate_->getNowPlaying(), nowPlaying);
     EXPECT_EQ(delegate_->NPviewController(), nowPlaying);
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(StartupTest, TheDelegateHearsServerChangesOnceHoweverOftenItIsRegisteredAndNotAfterItIsGone)
+{
+    launch();
+    const QString name = ServerEvent::notificationName(ServerEvent::CurrentServerChanged);
+    const int before = NotificationCenter::defaultCenter().observerCount(name);
+    delegate_->registerForServerChange();
+    delegate_->registerForServerChange();
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(name), before + 1);
+    delegate_.reset();
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(name), before);
 }
 
 TEST_F(StartupTest, PasswordDialogShowsOnceAtATime)
@@ -359,6 +383,7 @@ TEST_F(StartupTest, SpinnerCarriesItsTagAndTheLoadingText)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), S("Loading..."));
     EXPECT_EQ(delegate_->spinner(), spinner);
+    delete spinner;  // placed nowhere, it is nobody's
 }
 
 TEST_F(StartupTest, DeviceDigestIsSaltedBySettingAndNeverLogged)

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -99,6 +100,59 @@ TEST_F(QueueTest, StopAtOnceHandsBackWhatIsQueued)
     EXPECT_EQ(returned(), 24u);
     EXPECT_TRUE(capture_.bytes().isEmpty());
     EXPECT_TRUE(running().empty());
+}
+
+// An output whose writes wait until interrupted.
+class StuckOutput final : public AudioOutput {
+public:
+    explicit StuckOutput(std::atomic<bool>& writing) : writing_(writing) {}
+    QString name() const override { return QStringLiteral("stuck"); }
+    bool open(const PcmFormat&, QString*) override { return true; }
+    bool write(const char*, size_t) override
+    {
+        std::unique_lock l(mutex_);
+        writing_ = true;
+        wake_.wait(l, [this] { return interrupted_; });
+        return false;
+    }
+    void setPaused(bool) override {}
+    void discard() override
+    {
+        std::lock_guard l(mutex_);
+        interrupted_ = false;
+    }
+    void drain() override {}
+    double latency() const override { return 0; }
+    void setVolume(float) override {}
+    void interrupt() override
+    {
+        std::lock_guard l(mutex_);
+        interrupted_ = true;
+        wake_.notify_all();
+    }
+    void close() override { interrupt(); }
+
+private:
+    std::atomic<bool>& writing_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false;
+};
+
+// Its owner may fill a buffer again as soon as the stop returns: none is still being played.
+TEST_F(QueueTest, StopAtOnceHandsBackTheBufferBeingPlayedBeforeItReturns)
+{
+    std::atomic<bool> writing{false};
+    AudioOutputs::setFactory([&writing] { return std::make_unique<StuckOutput>(writing); });
+    auto q = make(pcm16(44100, 2));
+    ASSERT_EQ(q->enqueueBuffer(filled(*q, QByteArray(4096, 'p')), 0, nullptr), 0);
+    ASSERT_EQ(q->enqueueBuffer(filled(*q, QByteArray(4096, 'q')), 0, nullptr), 0);
+    ASSERT_EQ(q->start(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writing.load(); }));
+    ASSERT_EQ(q->stop(true), 0);
+    EXPECT_EQ(returned(), 2u);
+    q.reset();
+    AudioOutputs::setFactory({});
 }
 
 TEST_F(QueueTest, PausedQueueHoldsItsBuffersUntilResumed)

@@ -3,6 +3,7 @@
 // cover service hears from the albums lists.
 #include "ListTestSupport.h"
 
+#include "PropertyList.h"
 #include "ZVBrowseLists.h"
 #include "ZVSortFlags.h"
 
@@ -64,6 +65,34 @@ TEST_F(AlbumsTest, TextIdsAreFoundToo)
         ASSERT_FALSE(master->entryForID(QString::number(a.id)).isNull()) << a.id;
         ASSERT_FALSE(master->entryForID(a.id).isNull()) << a.id;
     }
+}
+
+TEST_F(AlbumsTest, IdsOfBothFormsInOneMasterAreAllFound)
+{
+    library().generate(200);
+    current();
+    ZVAlbums* master = ZVAlbums::albumsMaster();
+    ASSERT_TRUE(reaches(*master, ZVBaseList::Complete));
+    // Every other id as a text, in the cache file the next master starts from.
+    List mixed;
+    for (const Value& item : master->theList()) {
+        Dict album = item.toDict().deepCopy();
+        const int64_t id = album.value("id").toInt();
+        if (id % 2)
+            album.insert("id", QString::number(id));
+        mixed.append(album);
+    }
+    ASSERT_TRUE(Paths::writeFileAtomically(Paths::documentPath("ZVCacheAlbums"), PropertyList::writeBinary(mixed)));
+    ZVAlbums::releaseMaster();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    master = ZVAlbums::albumsMaster();
+    ASSERT_TRUE(reaches(*master, ZVBaseList::Kept));
+    for (int id = 1; id <= 200; ++id) {
+        ASSERT_FALSE(master->entryForID(id).isNull()) << id;
+        ASSERT_FALSE(master->entryForID(QString::number(id)).isNull()) << id;
+    }
+    EXPECT_TRUE(master->entryForID(201).isNull());
 }
 
 TEST_F(AlbumsTest, TheMasterIsMadeOnceAndMadeAgainAfterItsRelease)

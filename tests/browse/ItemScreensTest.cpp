@@ -566,9 +566,10 @@ TEST_F(ItemScreensTest, AProviderOpensItsMenuOrTheItemBrowser)
 
 TEST_F(ItemScreensTest, ATypedAddressOpensItsContextMenuAndNothingElseGoesOut)
 {
+    // The server plays the address: any text with a colon goes as typed (trimmed), any other behind "http://".
     struct Case {
         const char* typed;
-        const char* address;  // none: nothing opens
+        const char* address;
     };
     const QList<Case> cases{
         {"radio.example/live", "http://radio.example/live"},
@@ -576,11 +577,12 @@ TEST_F(ItemScreensTest, ATypedAddressOpensItsContextMenuAndNothingElseGoesOut)
         {"https://radio.example/live", "https://radio.example/live"},
         {"HTTP://radio.example/a\"b", "HTTP://radio.example/a\"b"},
         {"  radio.example/live  ", "http://radio.example/live"},
-        {"", nullptr},
-        {"   ", nullptr},
-        {"radio example/live", nullptr},
-        {"ftp://radio.example/live", nullptr},
-        {"file:///etc/passwd", nullptr},
+        {" mms://radio.example/live ", "mms://radio.example/live"},
+        {"rtsp://radio.example:554/live", "rtsp://radio.example:554/live"},
+        {"spotify:track:4uLU6hMCjMI75M1A2tKUQC", "spotify:track:4uLU6hMCjMI75M1A2tKUQC"},
+        {"radio example/live", "http://radio example/live"},
+        {"", "http://"},
+        {"   ", "http://"},
     };
     auto* screen = showRoot<BVRadios>(new BVRadios());
     ASSERT_TRUE(radiosLoaded(screen));
@@ -588,10 +590,6 @@ TEST_F(ItemScreensTest, ATypedAddressOpensItsContextMenuAndNothingElseGoesOut)
     for (const Case& c : cases) {
         const int menus = int(madeOf("BVContextMenu").size());
         typeIntoRow(screen, IndexPath(0, 0), BVRadios::kFieldTag, QString::fromUtf8(c.typed));
-        if (!c.address) {
-            EXPECT_EQ(int(madeOf("BVContextMenu").size()), menus) << c.typed;
-            continue;
-        }
         ASSERT_EQ(int(madeOf("BVContextMenu").size()), menus + 1) << c.typed;
         const ScreenArguments a = madeOf("BVContextMenu").last().arguments;
         EXPECT_EQ(a.itemTitle, "Tune In URL");
@@ -603,8 +601,6 @@ TEST_F(ItemScreensTest, ATypedAddressOpensItsContextMenuAndNothingElseGoesOut)
         stack_->popToRootViewControllerAnimated(false);
         settle();
     }
-    EXPECT_EQ(logs_.filter("Stream address with spaces").size(), 1);
-    EXPECT_EQ(logs_.filter("Stream address of scheme").size(), 2);
     QTest::qWait(50);
     EXPECT_EQ(int(playPosts().size()), before) << commandsOf(playPosts().mid(before)).value(0).join(u' ').toStdString();
 

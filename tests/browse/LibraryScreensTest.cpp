@@ -538,6 +538,42 @@ TEST_F(LibraryScreensTest, AServerChangeReleasesTheMastersAndMakesThemAgainLater
     EXPECT_TRUE(ZVAlbums::masterList());
 }
 
+TEST_F(LibraryScreensTest, TheSortedAlbumsFillAgainAfterTheServerChangesUnderThem)
+{
+    library().generate(40, 5);
+    ASSERT_TRUE(loaded(show(BVAlbums::rootScreen(QString()))));
+    BVAlbums* shown = BVAlbums::sortedScreen(QStringLiteral("Sorted"));
+    nav()->pushViewController(shown, false);
+    settle();
+    ASSERT_TRUE(loaded(shown));
+    ASSERT_EQ(shown->count(), 40);
+
+    ZVServer::setCurrentServer(nullptr);
+    advance(BVAlbums::kReleaseDelay);
+    settle();
+    ZVServer::setCurrentServer(server_);
+    ASSERT_TRUE(waitFor([&] { return server_->notificationStream()->sState() == ZVNotificationStream::Subscribed; }));
+    server_->setCacheInfo(0);
+    advance(BVAlbums::kMasterDelay);
+    const auto fullRows = [](BVAlbums* screen) {
+        return screen->myList() && screen->count() == 40 && !screen->myList()->entryForRow(39).isNull();
+    };
+
+    // A sorted screen opened after the change gets a master of the new server.
+    auto* later = BVAlbums::sortedScreen(QStringLiteral("Sorted"));
+    nav()->pushViewController(later, false);
+    settle();
+    ASSERT_TRUE(loaded(later));
+    EXPECT_TRUE(waitFor([&] { return fullRows(later); })) << later->count();
+    EXPECT_NE(later->myList()->state(), ZVBaseList::Failed);
+
+    // The one that was shown during the change fills again when shown again.
+    nav()->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(nav()->topViewController(), shown);
+    EXPECT_TRUE(waitFor([&] { return fullRows(shown); })) << shown->count();
+}
+
 // --- Artists and genres -------------------------------------------------------------------------------------
 
 TEST_F(LibraryScreensTest, ArtistRowsShowTheirDisclosureUntilTheIndexTakesTheEdge)

@@ -217,6 +217,35 @@ TEST_F(SortSectionsTest, ASortAskedForWhileOneRunsFollowsOnceOverAllItems)
     EXPECT_EQ(r.calls(), before + 2);
 }
 
+TEST_F(SortSectionsTest, SectionsCutAgainAfterASortFollowTheItemsItMoved)
+{
+    ActionRecorder r;
+    // Given in the reverse order: once sorted, every row holds another item than when first cut.
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("Zebra %1").arg(i);
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("Apple %1").arg(i);
+    auto list = heldList(items("album", names), SortFlag::Album, r);
+    // Sorted on its thread, then cut again: the sections of the items where they now stand.
+    const auto sortedAndCutAsNew = [&] {
+        list->sortList();
+        if (jobs_.empty())
+            return false;
+        jobs_.back()();
+        return waitFor([&] { return !list->isSorting(); }) &&
+               list->indexes() == Sections::alphabetic(list->theList(), "album", list->ignoredarticles(), list->compareOptions());
+    };
+    ASSERT_TRUE(sortedAndCutAsNew());
+    EXPECT_EQ(list->indexes()[1], ZVIndexElement(0, 30));  // "A"
+
+    // A page of new items lands among the known ones.
+    for (int i = 0; i < 5; ++i)
+        list->theList().append(item("album", QStringLiteral("Mango %1").arg(i)));
+    ASSERT_TRUE(sortedAndCutAsNew());
+    EXPECT_EQ(list->indexes()[13], ZVIndexElement(30, 5));  // "M"
+}
+
 TEST_F(SortSectionsTest, ASortThatWasCancelledOrOvertakenIsDroppedWhole)
 {
     ActionRecorder r;

@@ -5,12 +5,50 @@
 
 #include "Paths.h"
 
+#include "ZVCoverLoaderThread.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+#include <semaphore>
+
 namespace {
 QByteArray html() { return QByteArrayLiteral("<!DOCTYPE html><html><body>Not found</body></html>"); }
+
+// A loader that notes when it has handed a fetched cover to the cover-loader thread.
+class HandOverNotingLoader final : public ZVBrowseArtworkLoader {
+public:
+    using ZVBrowseArtworkLoader::ZVBrowseArtworkLoader;
+    bool handedOver = false;
+
+protected:
+    void connectionDidFinishLoading(const QByteArray& body) override
+    {
+        ZVBrowseArtworkLoader::connectionDidFinishLoading(body);
+        handedOver = true;
+    }
+};
+
+// Keeps the cover-loader thread from the jobs handed to it after this, until released.
+class CoverThreadHold {
+public:
+    CoverThreadHold() : go_(std::make_shared<std::binary_semaphore>(0))
+    {
+        ZVCoverLoaderThread::run([go = go_] { go->acquire(); });
+    }
+    ~CoverThreadHold() { release(); }
+    void release()
+    {
+        if (!std::exchange(released_, true))
+            go_->release();
+    }
+
+private:
+    std::shared_ptr<std::binary_semaphore> go_;
+    bool released_ = false;
+};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -217,6 +255,36 @@ TEST_F(CoverTest, WipingRemovesOurCoverFilesOnlyAndTheFolderMovedAside)
     // Fetched again, into a new folder.
     covers().getArtworkWithID(Value(1));
     ASSERT_TRUE(arrivals(2));
+    EXPECT_EQ(coverRequests().size(), 2);
+}
+
+// What was loaded before a wipe may be an earlier server's: a cover already
+// on the cover-loader thread when the wipe comes is delivered to its loader,
+// but stays out of the new cache.
+TEST_F(CoverTest, ACoverHandedOverBeforeAWipeStaysOutOfTheNewCache)
+{
+    double_.artwork().addImage("old", ArtworkDouble::png(QSize(75, 75), Qt::red));
+    double_.http().splitNextReplyAfterHeader();
+    HandOverNotingLoader loader(ZVServer::currentServer());
+    int arrived = 0;
+    loader.setCoverTarget(&listener_, [&](const QImage&, const ZVArtworkStack&) { ++arrived; }, {});
+    loader.setElement({Value("old"), ZVCoverKey(Value(1)), 0, false});
+    loader.call();
+    ASSERT_TRUE(waitFor([&] { return double_.http().holdingConnections() > 0; }));
+
+    CoverThreadHold hold;
+    while (double_.http().releaseHeld()) {
+    }
+    ASSERT_TRUE(waitFor([&] { return loader.handedOver; }));
+    covers().wipe();
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return arrived == 1; }));
+    EXPECT_FALSE(QFile::exists(ZVDiskCoverCache::filePath("old")));
+
+    // Loaded once more after the wipe, it is kept.
+    loader.call();
+    ASSERT_TRUE(waitFor([&] { return arrived == 2; }));
+    EXPECT_TRUE(QFile::exists(ZVDiskCoverCache::filePath("old")));
     EXPECT_EQ(coverRequests().size(), 2);
 }
 

@@ -1,47 +1,49 @@
-// The life cycle from a real window's focus, visibility and closing, the
+// The life cycle from a real window's visibility and closing (its focus changes nothing), the
 // background tasks, and the device keys.
 #include "BackgroundTasks.h"
 #include "DeviceKeys.h"
-#include "LifeCycle.h"
+#include "LifeCycleJournal.h"
 #include "NotificationCenter.h"
 #include "RemoteControl.h"
 #include "SystemVolume.h"
 
+#include <QTest>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The events in the order they came.
-class Journal : public QObject {
-public:
-    Journal()
-    {
-        LifeCycle& life = LifeCycle::shared();
-        connect(&life, &LifeCycle::didBecomeActive, this, [this] { events << "active"; });
-        connect(&life, &LifeCycle::willResignActive, this, [this] { events << "resign"; });
-        connect(&life, &LifeCycle::didEnterBackground, this, [this] { events << "background"; });
-        connect(&life, &LifeCycle::willEnterForeground, this, [this] { events << "foreground"; });
-        connect(&life, &LifeCycle::willTerminate, this, [this] { events << "terminate"; });
-    }
-    QStringList events;
-};
-
-}
-
-TEST(LifeCycleWindow, AWindowThatIsHiddenGoesToTheBackgroundAndClosingItEnds)
+TEST(LifeCycleWindow, OnlyAWindowOutOfSightGoesToTheBackgroundAndClosingItEnds)
 {
     LifeCycle::shared().reset();
-    Journal journal;
+    LifeCycleJournal journal;
     QWindow window;
+    QWindow other;
     LifeCycle::shared().watchWindow(&window);
     LifeCycle::shared().applicationStateChanged(Qt::ApplicationActive);
-    window.show();
-    window.hide();
-    window.close();
-    window.close();
-    EXPECT_EQ(journal.events, (QStringList{"active", "resign", "background", "terminate"}));
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::function<bool()> done;
+        QStringList events;
+    } steps[] = {
+        {"shown and focused", [&] { window.show(); window.requestActivate(); }, [&] { return window.isActive(); }, {"active"}},
+        {"focus to another window", [&] { other.show(); other.requestActivate(); }, [&] { return !window.isActive(); }, {"active"}},
+        {"minimised", [&] { window.showMinimized(); }, [&] { return window.visibility() == QWindow::Minimized; },
+         {"active", "resign", "background"}},
+        {"restored", [&] { window.showNormal(); }, [&] { return window.visibility() == QWindow::Windowed; },
+         {"active", "resign", "background", "foreground", "active"}},
+        {"hidden", [&] { window.hide(); }, [&] { return !window.isVisible(); },
+         {"active", "resign", "background", "foreground", "active", "resign", "background"}},
+        {"closed", [&] { window.close(); window.close(); }, [] { return true; },
+         {"active", "resign", "background", "foreground", "active", "resign", "background", "terminate"}},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        EXPECT_TRUE(QTest::qWaitFor(s.done, 2000)) << s.what;
+        EXPECT_EQ(journal.events, s.events) << s.what;
+    }
     LifeCycle::shared().watchWindow(nullptr);
     LifeCycle::shared().reset();
 }

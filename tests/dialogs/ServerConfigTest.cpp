@@ -210,7 +210,7 @@ TEST_F(ServerConfigTest, PortsTypedInEveryFormKeepTheStoredPortUnlessTheyAreOne)
         const QString alert = takeAlert();
         EXPECT_EQ(!alert.isEmpty(), c.alert) << c.typed;
         if (c.alert) {
-            EXPECT_EQ(alert, QStringLiteral("Illegal Input: A Port number has to be between 0 and 65535"));
+            EXPECT_EQ(alert, QStringLiteral("Illegal Input: A Port number has to be between 1 and 65535; an empty field means 3483"));
         }
         EXPECT_EQ(server_->WOLPort(), c.stored) << c.typed;
         EXPECT_EQ(storedRecord().value(QStringLiteral("WOLPort")).toInt(c.stored), c.stored) << c.typed;

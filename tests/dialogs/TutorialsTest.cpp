@@ -176,3 +176,17 @@ TEST_F(TutorialsTest, SkippingAtOnceStillLeavesTheTutorialSeen)
     EXPECT_EQ(ZVHBase::helpKey(), QStringLiteral("AllHelp"));
     run(10);  // its steps, armed still, find the screen gone or run on it unseen
 }
+
+
+TEST_F(TutorialsTest, EveryTextWrapsInsideItsFrame)
+{
+    for (const char* className : {"ZVHNowPlaying", "ZVHContext", "ZVHMode", "ZVHMultiPlayer"}) {
+        ZVHBase* tutorial = present(QString::fromLatin1(className));
+        advance(ZVHBase::kFirstStepDelay);
+        EXPECT_EQ(textsOutsideTheirFrames(tutorial->view()), QStringList()) << className;
+        // The first page of each, for anyone to look at.
+        savePng(window_.get(), QStringLiteral("tutorial-") + QString::fromLatin1(className));
+        host_->dismissModalViewControllerAnimated(false);
+        settle();
+    }
+}

@@ -387,6 +387,36 @@ TEST_F(TrackMenuTest, TracksOnTheSecondPageGoOnWithTheNumbering)
     EXPECT_EQ(menu->tracksList()->playableTracks(), 130);
 }
 
+TEST_F(TrackMenuTest, ATracksWindowIconShowsImagesAndLaterPagesKeepTheFlagsAndTheOrder)
+{
+    // Where the icon stands: on the first page or on the second; the second page also carries what a plain menu would act on.
+    for (const int iconAt : {3, 120}) {
+        List items;
+        for (int i = 0; i < 130; ++i) {
+            Dict track{{"text", QStringLiteral("Track %1").arg(i)}, {"params", Dict{{"track_id", i + 1}}}};
+            if (i == iconAt)
+                track.insert(S("window"), Dict{{"icon", "/music/7/cover.jpg"}});
+            if (i == 110)
+                track.value("params").toDict().insert(S("textkey"), S("T"));
+            if (i == 111)
+                track.insert(S("radio"), 1);
+            if (i == 112)
+                track.insert(S("slider"), 1);
+            items.append(track);
+        }
+        double_.menus().setItemMenu({S("iconalbum")}, {}, Dict{{"count", items.size()}, {"item_loop", items}});
+        BVTracksMenu* menu = show(new BVTracksMenu(S("Icons"), command(List{"iconalbum"}), Dict::null(), Dict{{"actions", Dict()}}));
+        ZVTracksMenu* list = menu->tracksList();
+        ASSERT_TRUE(waitFor([&] { return list->count() == 130 && !list->isSorting(); })) << iconAt;
+        EXPECT_TRUE(list->hasImages()) << iconAt;
+        EXPECT_FALSE(list->noIndex()) << iconAt;
+        EXPECT_FALSE(list->isSlider()) << iconAt;
+        EXPECT_EQ(list->sort(), SortFlag::Unsorted) << iconAt;
+        EXPECT_EQ(list->indexes().size(), 6) << iconAt;  // blocks of 25 in the server's order
+        EXPECT_EQ(list->playableTracks(), 130) << iconAt;
+    }
+}
+
 // --- The image viewer -----------------------------------------------------------------------------------
 
 class ImageViewerTest : public ContextMenuTest {

@@ -163,25 +163,47 @@ TEST_F(MenuModelTest, SectionsOfServerOrderAreBlocks)
 
 TEST_F(MenuModelTest, LetterSectionsByText)
 {
-    QStringList texts;
-    for (const char* t : {"Abba", "Air", "Alpha", "Beta", "Blur", "Cake", "Doves", "Eels", "Elbow", "Feist"})
-        for (int i = 0; i < 6; ++i)
-            texts.append(S(t) + QString::number(i));
-    auto menu = inline_(Dict{{"item_loop", textItems(texts)}, {"count", texts.size()}}, SortFlag::Text);
-    EXPECT_EQ(menu->sort(), SortFlag::Text);
-    EXPECT_EQ(menu->indexArray(), QStringList({"#", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q",
-                                               "R", "S", "T", "U", "V", "W", "X", "Y", "Z"}));
-    // Every row is in exactly one section, and no lookup goes past the rows held.
-    int rows = 0;
-    for (const ZVIndexElement& e : menu->indexes()) {
-        if (e.count() > 0) {
-            EXPECT_GE(e.first(), 0);
-            EXPECT_LE(e.first() + e.count(), menu->count());
+    // Each row lands under the letter of its first word, the first row too; accents and case aside.
+    struct Run {
+        const char* text;
+        int letter;  // 0 "#", 1 "A" ... 26 "Z"
+        int rows;
+    };
+    struct Case {
+        const char* what;
+        QList<Run> runs;
+    };
+    const QList<Case> cases{
+        {"a lone Abba first", {{"Abba", 1, 1}, {"Beta", 2, 20}, {"Cake", 3, 20}, {"Doves", 4, 20}}},
+        {"from a digit", {{"12 Stones", 0, 1}, {"Abba", 1, 1}, {"air", 1, 10}, {"Beta", 2, 10}, {"Élan", 5, 10}, {"eels", 5, 10}, {"Feist", 6, 10}}},
+        {"from Beta", {{"Beta", 2, 30}, {"Cake", 3, 1}, {"Doves", 4, 30}}},
+    };
+    for (const Case& c : cases) {
+        QStringList texts;
+        QList<int> letters;
+        for (const Run& run : c.runs) {
+            for (int i = 0; i < run.rows; ++i) {
+                texts.append(S(run.text) + QString::number(i));
+                letters.append(run.letter);
+            }
         }
-        rows += e.count();
+        ASSERT_GT(texts.size(), 50) << c.what;
+        auto menu = inline_(Dict{{"item_loop", textItems(texts)}, {"count", texts.size()}}, SortFlag::Text);
+        ASSERT_EQ(menu->sort(), SortFlag::Text) << c.what;
+        EXPECT_EQ(menu->indexArray(), QStringList({"#", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
+                                                   "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"}));
+        for (int row = 0; row < int(texts.size()); ++row) {
+            const ZVListPath path = menu->indexPathForRow(row);
+            EXPECT_EQ(path.section, letters[row]) << c.what << " " << texts[row].toStdString();
+            EXPECT_EQ(stringForKey(menu->entryForIndexPath(path), S("text")), texts[row]) << c.what;
+        }
+        for (int letter = 0; letter < int(menu->indexes().size()); ++letter) {
+            if (!letters.contains(letter)) {
+                EXPECT_EQ(menu->indexes().at(letter).count(), 0) << c.what << " " << letter;
+            }
+        }
+        EXPECT_TRUE(menu->entryForIndexPath(ZVListPath{int(menu->indexes().size()) - 1, 9999}).isNull());
     }
-    EXPECT_EQ(rows, 60);
-    EXPECT_TRUE(menu->entryForIndexPath(ZVListPath{int(menu->indexes().size()) - 1, 9999}).isNull());
 }
 
 TEST_F(MenuModelTest, SectionsByTextKey)

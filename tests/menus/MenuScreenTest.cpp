@@ -15,6 +15,8 @@
 #include "SBCellBase.h"
 #include "SBCellControls.h"
 #include "SBCellImage.h"
+#include "SBCellVar.h"
+#include "NPUIArtworkView.h"
 #include "ZVImageControl.h"
 #include "Switch.h"
 #include "UrlOpener.h"
@@ -371,6 +373,27 @@ TEST_F(MenuScreenTest, AContextMenuActionOnAnAlbumOpensAContextMenu)
     menu->goAction(Dict{{"cmd", List{"x"}}, {"isContextMenu", true}}, album, IndexPath());
     menu->goAction(Dict{{"cmd", List{"x"}}}, album, IndexPath());
     EXPECT_EQ(made, (QStringList{"BVContextMenu", "BVTracksMenu"}));
+}
+
+TEST_F(MenuScreenTest, AHoldOnABigArtworkOpensItsContextMenuOnce)
+{
+    int made = 0;
+    ScreenClasses::registerScreen(S("BVContextMenu"), S("initWithTitle:andItemTitle:andCommand:andWindowFields:"), [&made](const ScreenArguments& a) {
+        ++made;
+        return new Replacement(a);
+    });
+    const Dict picture{{"text", "Cover story"}, {"icon", "/big.jpg"}, {"showBigArtwork", 1},
+                       {"actions", Dict{{"more", go(List{"trackinfo", "items"})}, {"go", go(List{"pictures", "items"})}}}};
+    BVMenu* menu = showMenu({S("pictures")}, Dict{{"count", 1}, {"item_loop", List{picture}}});
+    ASSERT_TRUE(ZVServer::currentServer()->canContextMenu());
+    auto* cell = qobject_cast<SBCellVar*>(menu->tableView()->cellForRowAtIndexPath(IndexPath(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    finger_->press(cell->artwork(), cell->artwork()->bounds().center());
+    advance(NPUIArtworkView::kHoldDelay);
+    finger_->release();
+    settle();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(nav()->viewControllers().size(), 2);
 }
 
 TEST_F(MenuScreenTest, NodeScreensAndRootsListTheRegistry)

@@ -1,6 +1,7 @@
 // Hardware addresses, the ARP table, the interface list and reachability.
 #include "ArpTable.h"
 #include "HostLookup.h"
+#include "HostLookupsSettled.h"
 #include "MacAddress.h"
 #include "NetworkInterfaces.h"
 
@@ -75,6 +76,9 @@ TEST(Reachability, LoopbackResolvesAndAnInvalidNameDoesNot)
     EXPECT_EQ(HostLookup::ipv4("::1"), 0u);
     EXPECT_EQ(HostLookup::ipv4Text(0x0a000001u), "10.0.0.1");
     EXPECT_EQ(HostLookup::parseIPv4("300.1.1.1"), 0u);
+    // Asked again on the main thread, the failed name is looked up anew in the
+    // background: nothing of it may outlive the test.
+    EXPECT_TRUE(settleHostLookups());
 }
 
 // The main thread never waits for a name: while the resolver is stuck it

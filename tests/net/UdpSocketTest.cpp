@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 quint32 ipv4(const char* dotted) { return QHostAddress(QString::fromLatin1(dotted)).toIPv4Address(); }
 }
@@ -36,6 +40,43 @@ TEST(UdpSocket, DatagramsArriveWholeWithTheirSender)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.isOpen(); }, 5000));
     EXPECT_EQ(receiver.send("x", ipv4("127.0.0.1"), 9), -1);
     EXPECT_EQ(receiver.localPort(), 0);
+}
+
+// Another program (or a second instance) must not take our replies: a socket
+// asking for address reuse, as such a program would, cannot bind our port.
+TEST(UdpSocket, APortIsOursAloneAndEachSocketHearsOnlyItsOwnDatagrams)
+{
+    const quint32 loopback = ipv4("127.0.0.1");
+    UdpSocket a;
+    UdpSocket b;
+    ASSERT_TRUE(a.open(0, loopback));
+    ASSERT_TRUE(b.open(0, loopback));
+    EXPECT_NE(a.localPort(), b.localPort());
+
+    const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(other, 0);
+    const int on = 1;
+    ASSERT_EQ(::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on), 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(a.localPort());
+    at.sin_addr.s_addr = htonl(loopback);
+    EXPECT_NE(::bind(other, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0) << "another socket took our port";
+    ::close(other);
+    UdpSocket third;
+    EXPECT_FALSE(third.open(a.localPort(), loopback));
+
+    QList<QByteArray> heardByA;
+    QList<QByteArray> heardByB;
+    a.setHandler([&](const UdpSocket::Datagram& d) { heardByA.append(d.data); });
+    b.setHandler([&](const UdpSocket::Datagram& d) { heardByB.append(d.data); });
+    UdpSocket sender;
+    ASSERT_TRUE(sender.open(0, loopback));
+    sender.send("to a", loopback, a.localPort());
+    sender.send("to b", loopback, b.localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heardByA.size() + heardByB.size() >= 2; }, 5000));
+    EXPECT_EQ(heardByA, QList<QByteArray>{"to a"});
+    EXPECT_EQ(heardByB, QList<QByteArray>{"to b"});
 }
 
 TEST(NetworkInterfaces, DirectedBroadcastAndTheStandInList)

@@ -232,6 +232,31 @@ TEST_F(NowPlayingControls, RemoteControlEventsReachThePlayer)
     EXPECT_EQ(remote.title(), QStringLiteral("II. Andante"));
 }
 
+TEST_F(NowPlayingControls, RemoteControlEventsWithoutAPlayerSendNothingButStillWakeOrLetTheApplicationSleep)
+{
+    ScreenDelegateRecorder& delegate = screenDelegate_;
+    AppScreenDelegate::install(&delegate);
+    ZVPlayer::setCurrentPlayer(nullptr);
+    settle();
+    const struct {
+        int subtype;
+        const char* call;
+    } cases[] = {
+        {RemoteControlEvent::Play, "wake"},          {RemoteControlEvent::Pause, "sleep"},
+        {RemoteControlEvent::Stop, "sleep"},         {RemoteControlEvent::TogglePlayPause, "wake"},
+        {RemoteControlEvent::NextTrack, "wake"},     {RemoteControlEvent::PreviousTrack, "wake"},
+        {99, nullptr},
+    };
+    for (const auto& c : cases) {
+        delegate.calls.clear();
+        screen_->remoteControlReceivedWithEvent(RemoteControlEvent{c.subtype});
+        EXPECT_EQ(delegate.calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList()) << c.subtype;
+    }
+    roundTrip();
+    for (const char* command : {"play", "pause", "button"})
+        EXPECT_TRUE(commands(command).isEmpty()) << command;
+}
+
 TEST_F(NowPlayingControls, ServerTextsUsedAsFormatsAreFilledLiterally)
 {
     app_.addGlobalDict(Dict{{"TURN_PLAYER_OFF", "Switch %s %d off: %@"}, {"TURN_PLAYER_ON", "On %@ %@"}});

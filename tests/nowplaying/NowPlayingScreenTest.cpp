@@ -2,8 +2,10 @@
 // player, the circular pager, the elapsed-time tick and the landscape look.
 #include "NowPlayingTestSupport.h"
 
+#include "Application.h"
 #include "ArtworkDouble.h"
 #include "Label.h"
+#include "NavigationBar.h"
 #include "NPUIArtworkView.h"
 #include "NPUIMultiStateButton.h"
 #include "NPUIPager.h"
@@ -170,8 +172,10 @@ TEST_F(NowPlayingScreen, ACoverThatFailsIsAskedForAgainAtMostFiveTimes)
 TEST_F(NowPlayingScreen, LandscapeShowsTheCoverAndItsOverlay)
 {
     ASSERT_TRUE(waitFor([&] { return !screen_->currentImage().isNull(); }));
+    Application::setStatusBarStyle(Application::StatusBarStyle::Default);
     ASSERT_TRUE(window_->rotate(Window::Orientation::LandscapeRight));
     settle();
+    EXPECT_EQ(Application::statusBarStyle(), Application::StatusBarStyle::BlackTranslucent);
     EXPECT_TRUE(o().scrollView->isHidden());
     EXPECT_TRUE(o().volumeView->isHidden());
     EXPECT_FALSE(o().landscapeOverlay->isHidden());
@@ -223,6 +227,25 @@ TEST_F(NowPlayingScreen, AShortTapOnTheMainMenuButtonLeavesAndAHoldOnTheFrontPag
     finger_->release(o().mainMenuButton, Point(10, 10));
     settle();
     EXPECT_EQ(nav_->topViewController(), root);
+}
+
+TEST_F(NowPlayingScreen, LeavingTheScreenShowsAnOpaqueBarAndRegistersTheDelegateForServerChanges)
+{
+    ScreenDelegateRecorder& delegate = screenDelegate_;
+    AppScreenDelegate::install(&delegate);
+    nav_->navigationBar()->setTranslucent(true);
+    nav_->setNavigationBarHidden(true, false);
+    auto* next = new ViewController(nav_.get());
+    nav_->pushViewController(next, false);
+    settle();
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("server change")});
+    EXPECT_FALSE(nav_->isNavigationBarHidden());
+    EXPECT_FALSE(nav_->navigationBar()->isTranslucent());
+    // Coming back makes it opaque too.
+    nav_->navigationBar()->setTranslucent(true);
+    nav_->popViewControllerAnimated(false);
+    settle();
+    EXPECT_FALSE(nav_->navigationBar()->isTranslucent());
 }
 
 TEST_F(NowPlayingScreen, ObservationsAreOnePerKeyAndEndWithTheObservedPlayer)

@@ -8,6 +8,7 @@
 #include "UiTestSupport.h"
 
 #include "AppDelegate.h"
+#include "AppScreenDelegate.h"
 #include "AppStateKeys.h"
 #include "Log.h"
 #include "NPMainWindow.h"
@@ -27,6 +28,15 @@
 inline const QString kPlayerID = QStringLiteral("00:04:20:00:00:01");
 
 inline void PrintTo(const List& l, std::ostream* os) { *os << Value(l).debugText().toStdString(); }
+
+// What the screen asks of the application delegate, written down.
+class ScreenDelegateRecorder final : public AppScreenDelegate {
+public:
+    QStringList calls;
+    void rcWakeMe() override { calls << QStringLiteral("wake"); }
+    void rcSleepMe() override { calls << QStringLiteral("sleep"); }
+    void registerForServerChange() override { calls << QStringLiteral("server change"); }
+};
 
 class NowPlayingTest : public ui_test::UiTest {
 protected:
@@ -60,6 +70,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NowPlayingViewController::resetClassStateForTests();
         RemoteControl::shared().resetForTests();
+        AppScreenDelegate::install(nullptr);
         SystemVolume::shared().resetForTests();
         Log::setSink({});
         AppDelegate::install(nullptr);
@@ -96,4 +107,6 @@ protected:
     std::unique_ptr<NavigationController> nav_;
     QStringList logs_;
     bool showScreen_ = true;
+    // Installed by the tests that look at what the screen asks of the delegate.
+    ScreenDelegateRecorder screenDelegate_;
 };

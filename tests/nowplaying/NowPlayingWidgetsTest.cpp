@@ -137,10 +137,36 @@ TEST_F(NowPlayingWidgets, TheSystemVolumeSliderShowsItsLevelWhileSliding)
     EXPECT_EQ(level->text(), QString::number(double(mp->slider()->value() * 100), 'f', 0));
     finger_->release(mp->slider(), Point(210, 15));
     EXPECT_TRUE(overlay->isHidden());
-    // Without a level display sliding shows nothing extra.
+    // Without a level display sliding shows nothing extra: no view comes up, the other slider's stays hidden.
     auto* bare = new NPUIMPSlider(Rect(20, 260, 280, 30));
     window_->addSubview(bare);
-    finger_->drag(bare->slider(), Point(100, 15), Point(200, 15), 3);
+    // Every view on screen: not hidden, not faded out, nor inside one that is.
+    const std::function<void(View*, QList<View*>&)> collect = [&](View* v, QList<View*>& out) {
+        if (v->isHidden() || v->alpha() <= 0)
+            return;
+        out << v;
+        for (View* sub : v->subviews())
+            collect(sub, out);
+    };
+    const auto shown = [&] {
+        QList<View*> out;
+        collect(window_.get(), out);
+        return out;
+    };
+    const QList<View*> before = shown();
+    const QString levelBefore = level->text();
+    const float valueBefore = bare->slider()->value();
+    Slider* inner = bare->slider();
+    const Point thumb = inner->thumbRectForBounds(inner->bounds(), inner->trackRectForBounds(inner->bounds()), inner->value()).center();
+    finger_->press(inner, thumb);
+    finger_->moveTo(inner, thumb - Point(100, 0));
+    EXPECT_NE(bare->slider()->value(), valueBefore) << "the finger moved the slider";
+    EXPECT_EQ(shown(), before) << "while sliding";
+    finger_->release(inner, thumb - Point(100, 0));
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_EQ(level->text(), levelBefore);
+    EXPECT_EQ(bare->levelDisplay(), nullptr);
 }
 
 TEST_F(NowPlayingWidgets, TheTitleSpeaksArtistTrackAndAlbum)

@@ -4,7 +4,6 @@
 #include "PlayersPageTestSupport.h"
 
 #include "BarButtonItem.h"
-#include "HandOverLink.h"
 #include "Label.h"
 #include "MPAVSelectPlayers.h"
 #include "MPAVSelectPlaylist.h"
@@ -17,26 +16,12 @@ namespace {
 
 inline const QString kOfficeID = QStringLiteral("00:04:20:00:00:04");
 
-class PlayersDialogs : public PlayersPageTest {
+class PlayersDialogs : public TwoServersPage {
 protected:
-    void SetUp() override
+    void configureOther(PlayerDouble& players) override
     {
-        ASSERT_TRUE(other_.start());
         // Without a connected player: a player the server lists as not connected is no player of it.
-        other_.players().addPlayer(QStringLiteral("00:04:20:00:00:0f"), QStringLiteral("Unplugged")).connected = false;
-        PlayersPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        otherServer_ = ZVServer::initWithURLString(other_.address(), QStringLiteral("Attic"));
-        ASSERT_TRUE(waitFor([&] { return otherServer_->streamIsSubscribed(); }));
-        pass();
-    }
-    // The dialog the Now Playing screen presents now, inside its navigation bar.
-    template <typename T>
-    T* presented()
-    {
-        auto* navigation = qobject_cast<NavigationController*>(screen_->presentedViewController());
-        return navigation ? qobject_cast<T*>(navigation->topViewController()) : nullptr;
+        players.addPlayer(QStringLiteral("00:04:20:00:00:0f"), QStringLiteral("Unplugged")).connected = false;
     }
     // Presents a dialog made here as the page presents its own.
     void present(MPBase* dialog)
@@ -65,10 +50,6 @@ protected:
         }
         return -1;
     }
-
-    ServerDouble other_;
-    HandOverLink link_{double_, other_};
-    ZVServer* otherServer_ = nullptr;
 };
 
 }

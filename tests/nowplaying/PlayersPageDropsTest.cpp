@@ -74,6 +74,9 @@ TEST_F(PlayersPageDrops, AGroupRowCannotBeDroppedAmongTheWaitingPlayers)
     EXPECT_EQ(page()->tableViewTargetIndexPathForMoveFromRowAtIndexPath(table(), IndexPath(0, 3), IndexPath(1, 0)), IndexPath(0, 7));
     // A waiting player may go wherever it is proposed.
     EXPECT_EQ(page()->tableViewTargetIndexPathForMoveFromRowAtIndexPath(table(), IndexPath(1, 0), IndexPath(0, 2)), IndexPath(0, 2));
+    // A row of the servers section lands on that section's first row instead; among the groups it may go.
+    EXPECT_EQ(page()->tableViewTargetIndexPathForMoveFromRowAtIndexPath(table(), IndexPath(2, 1), IndexPath(1, 0)), IndexPath(2, 0));
+    EXPECT_EQ(page()->tableViewTargetIndexPathForMoveFromRowAtIndexPath(table(), IndexPath(2, 1), IndexPath(0, 3)), IndexPath(0, 3));
 }
 
 TEST_F(PlayersPageDrops, ADropActsOnWhatWasDroppedEvenWhenTheGroupsChangeMeanwhile)

@@ -249,20 +249,6 @@ TEST_F(PlayersPage, EditModeChecksPlayersAndTheToolbarFollows)
 
 TEST_F(PlayersPage, UnsyncListsTheCheckedPlayersAndOnlyOKUnsynchronisesThem)
 {
-    // The sheet's button by its title, tapped.
-    const auto answer = [&](const QString& title) {
-        auto* sheet = window_->findSubviewOfClass<ActionSheet>();
-        ASSERT_NE(sheet, nullptr);
-        Button* button = nullptr;
-        for (int i = 0; i < sheet->numberOfButtons(); ++i) {
-            if (sheet->buttonTitleAtIndex(i) == title)
-                button = sheet->buttonAtIndex(i);
-        }
-        ASSERT_NE(button, nullptr) << title.toStdString();
-        finger_->tap(button);
-        advance(ActionSheet::kSlideDuration);
-        pass();
-    };
     edit(true);
     tapRow(0, rowOf(living()));
     tapRow(0, rowOf(player_));
@@ -274,7 +260,7 @@ TEST_F(PlayersPage, UnsyncListsTheCheckedPlayersAndOnlyOKUnsynchronisesThem)
     EXPECT_TRUE(sheet->title() == question + "\nLiving Room\nKitchen" || sheet->title() == question + "\nKitchen\nLiving Room")
         << sheet->title().toStdString();
     EXPECT_FALSE(page()->barUnselect()->isEnabled()) << "the checks are cleared at once";
-    answer(QStringLiteral("CANCEL"));
+    answerSheet(QStringLiteral("CANCEL"));
     roundTrip();
     EXPECT_TRUE(commandsOf(kLivingID, "sync").isEmpty());
     EXPECT_TRUE(commandsOf(kPlayerID, "sync").isEmpty());
@@ -282,7 +268,7 @@ TEST_F(PlayersPage, UnsyncListsTheCheckedPlayersAndOnlyOKUnsynchronisesThem)
     tapRow(0, rowOf(living()));
     tapRow(0, rowOf(player_));
     page()->doUnsyncAll(nullptr);
-    answer(QStringLiteral("OK"));
+    answerSheet(QStringLiteral("OK"));
     ASSERT_TRUE(waitFor([&] { return double_.players().player(kLivingID)->master.isEmpty(); }));
     // The first leaves the group; the second is then alone and stays as it is.
     EXPECT_EQ(commandsOf(kLivingID, "sync").size() + commandsOf(kPlayerID, "sync").size(), 1);

@@ -7,8 +7,11 @@
 
 #include "NowPlayingTestSupport.h"
 
+#include "ActionSheet.h"
 #include "BVTableView.h"
+#include "Button.h"
 #include "Control.h"
+#include "HandOverLink.h"
 #include "MPRootView.h"
 #include "NPUIMultiPlayer.h"
 #include "NetworkInterfaces.h"
@@ -147,8 +150,53 @@ protected:
         pass();
     }
     QList<List> commandsOf(const QString& id, const QString& command) { return double_.players().commands(id, command); }
+    // The confirmation sheet's button by its title, tapped.
+    void answerSheet(const QString& title)
+    {
+        auto* sheet = window_->findSubviewOfClass<ActionSheet>();
+        ASSERT_NE(sheet, nullptr);
+        Button* button = nullptr;
+        for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+            if (sheet->buttonTitleAtIndex(i) == title)
+                button = sheet->buttonAtIndex(i);
+        }
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        finger_->tap(button);
+        advance(ActionSheet::kSlideDuration);
+        pass();
+    }
 
     UdapDouble radio_{kRadioID};
+};
+
+// The page with a second server, "Attic", between which and the current one
+// players move as between two real servers.
+class TwoServersPage : public PlayersPageTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(other_.start());
+        configureOther(other_.players());
+        PlayersPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        otherServer_ = ZVServer::initWithURLString(other_.address(), QStringLiteral("Attic"));
+        ASSERT_TRUE(waitFor([&] { return otherServer_->streamIsSubscribed(); }));
+        pass();
+    }
+    // Before the second server is made: the players it lists.
+    virtual void configureOther(PlayerDouble&) {}
+    // The dialog the Now Playing screen presents now, inside its navigation bar.
+    template <typename T>
+    T* presented()
+    {
+        auto* navigation = qobject_cast<NavigationController*>(screen_->presentedViewController());
+        return navigation ? qobject_cast<T*>(navigation->topViewController()) : nullptr;
+    }
+
+    ServerDouble other_;
+    HandOverLink link_{double_, other_};
+    ZVServer* otherServer_ = nullptr;
 };
 
 // The drop tests: the groups in the order A, B.

@@ -7,6 +7,8 @@
 #include "BVTableView.h"
 #include "Button.h"
 #include "Label.h"
+#include "TableIndexView.h"
+#include "TableViewCell.h"
 #include "NPDlgSavePlaylist.h"
 #include "NPUIPlaylist.h"
 #include "TextField.h"
@@ -200,3 +202,108 @@ TEST_F(SaveDialog, ASaveThatCannotGoOutShowsTheFailureAndKeepsTheDialog)
     EXPECT_TRUE(dialog->spinnyOverlay()->isHidden());
     EXPECT_EQ(screen_->presentedViewController(), dialog);
 }
+
+TEST_F(PlaylistPage, AfterAMoveTheStatusItCausedDoesNotReloadTheList)
+{
+    ASSERT_TRUE(loaded(60));
+    const int pagesBefore = int(statusPages().size());
+    const double moved = doublePlayer().timestamp + 1;  // the server counts one on every change
+    // The server's own status after the move comes once the page has confirmed it.
+    double_.players().setPushAfterCommands(false);
+    page()->tableViewMoveRowAtIndexPath(page()->tableView(), IndexPath(0, 3), IndexPath(1, 0));
+    // The page takes the new time stamp from the status it asks for after the move.
+    ASSERT_TRUE(waitFor([&] { return page()->timestamp() == moved; }));
+    ASSERT_EQ(doublePlayer().timestamp, moved);
+    double_.players().pushStatus(kPlayerID);
+    ASSERT_TRUE(waitFor([&] { return player_->timestamp() == moved; }));
+    roundTrip();
+    advance(0.5);
+    roundTrip();
+    EXPECT_EQ(statusPages().size(), pagesBefore) << "no page of the playlist is asked for again";
+    EXPECT_EQ(page()->entries().at(24).toDict().value("title").toString(), QStringLiteral("Track 4"));
+    EXPECT_EQ(page()->numTracks(), 60);
+    // A change made elsewhere is loaded again.
+    double_.players().setPushAfterCommands(true);
+    doublePlayer().playlist.removeAt(0);
+    doublePlayer().timestamp += 1;
+    double_.players().pushStatus(kPlayerID);
+    ASSERT_TRUE(loaded(59));
+    EXPECT_GT(statusPages().size(), pagesBefore);
+}
+
+TEST_F(PlaylistPage, AHandScrollHoldsTheTimersScrollOffForFifteenSeconds)
+{
+    ASSERT_TRUE(loaded(60));
+    screen_->goToPage(QStringLiteral("Playlist"));
+    settle();
+    BVTableView* table = page()->tableView();
+    ASSERT_EQ(page()->currentTrack(), 0);
+    // The timer from now: a tick every 21 s.
+    page()->suspend();
+    page()->wakeup();
+    advance(10);
+    table->setContentOffset(Point(0, 1500));  // the user's own scroll
+    settle();
+    advance(11);  // the tick 11 s after the scroll
+    settle();
+    EXPECT_EQ(table->contentOffset().y(), 1500);
+    advance(21);  // the next, 32 s after it
+    advance(1);
+    settle();
+    EXPECT_LT(table->contentOffset().y(), 100) << "back to the playing entry";
+}
+
+namespace {
+
+struct LongList {
+    int entries;
+    QStringList headers;  // of sections 1 to 4
+    QStringList index;  // shown by the table
+    const char* duration;
+};
+
+void PrintTo(const LongList& c, std::ostream* os) { *os << c.entries << " entries"; }
+
+class PlaylistLengths : public PlaylistPage, public ::testing::WithParamInterface<LongList> {
+protected:
+    void configure(PlayerDouble::Player& p) override
+    {
+        List tracks;
+        for (int i = 0; i < GetParam().entries; ++i) {
+            Dict t = PlayerDouble::track(100 + i, QStringLiteral("Track %1").arg(i + 1));
+            t.insert(QStringLiteral("duration"), 185.4);
+            tracks.append(t);
+        }
+        p.playlist = tracks;
+    }
+};
+
+}
+
+TEST_P(PlaylistLengths, MoreThanAHundredEntriesGetSectionHeadersIndexTitlesAndDurationsClearOfTheIndex)
+{
+    const LongList& c = GetParam();
+    ASSERT_TRUE(loaded(c.entries));
+    screen_->goToPage(QStringLiteral("Playlist"));
+    settle();
+    BVTableView* table = page()->tableView();
+    EXPECT_EQ(page()->numberOfSectionsInTableView(table), 5);
+    QStringList headers;
+    for (int s = 1; s <= 4; ++s)
+        headers << page()->tableViewTitleForHeaderInSection(table, s);
+    EXPECT_EQ(page()->tableViewTitleForHeaderInSection(table, 0), QString());
+    EXPECT_EQ(headers, c.headers);
+    // The index the table shows, from 101 rows on.
+    TableIndexView* index = table->sectionIndexView();
+    EXPECT_EQ(index ? index->titles() : QStringList(), c.index);
+    TableViewCell* cell = table->cellForRowAtIndexPath(IndexPath(0, 0));
+    ASSERT_NE(cell, nullptr);
+    auto* duration = qobject_cast<Label*>(cell->viewWithTag(1));
+    ASSERT_NE(duration, nullptr);
+    EXPECT_EQ(duration->text(), QString::fromLatin1(c.duration));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PlaylistLengths,
+                         ::testing::Values(LongList{100, {"", "", "", ""}, {}, "3:05"},
+                                           LongList{101, {"25", "50", "75", "100"}, {"0", " .", " .", " .", "1"}, "3:05   "}),
+                         [](const ::testing::TestParamInfo<LongList>& info) { return std::to_string(info.param.entries) + "Entries"; });

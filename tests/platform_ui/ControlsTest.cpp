@@ -440,6 +440,24 @@ TEST_F(ControlsTest, ALabelShrinksToFitButNotBelowItsMinimumAndWrapsToItsLineCou
     EXPECT_TRUE(shown[1].endsWith(QChar(0x2026)));
 }
 
+TEST_F(ControlsTest, AWrappedTextTakesOneLineForAnEmptyOneAndEndsInsideItsWidth)
+{
+    Label label(Rect(0, 0, 100, 0));
+    label.setNumberOfLines(0);
+    label.setLineBreakMode(Label::LineBreakMode::WordWrap);
+    label.setText(QStringLiteral("\nfirst\n\nsecond"));
+    label.setFrame(Rect(0, 0, 100, 4 * label.font().lineHeight()));
+    EXPECT_EQ(label.displayedLines(), (QStringList{QString(), QStringLiteral("first"), QString(), QStringLiteral("second")}));
+
+    // More words than lines: the last line is cut at the edge, not drawn past it.
+    label.setText(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
+    label.setFrame(Rect(0, 0, 100, 2 * label.font().lineHeight()));
+    const QStringList shown = label.displayedLines();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_LE(label.font().widthOfText(shown[1]), 100);
+    EXPECT_TRUE(shown[1].endsWith(QChar(0x2026)));
+}
+
 TEST_F(ControlsTest, AStretchableImageKeepsItsCapsAndStretchesTheMiddle)
 {
     QImage source(21, 5, QImage::Format_ARGB32);

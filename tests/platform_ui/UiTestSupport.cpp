@@ -1,9 +1,11 @@
 #include "UiTestSupport.h"
 
+#include "Label.h"
 #include "Screen.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace ui_test {
@@ -17,6 +19,40 @@ QString savePng(QWidget* widget, const QString& name)
         v->layoutIfNeeded();
     widget->grab().save(path);
     return path;
+}
+
+namespace {
+void findTextsOutside(const View* root, const View* view, QStringList& out)
+{
+    for (const View* sub : view->subviews())
+        findTextsOutside(root, sub, out);
+    const auto* label = qobject_cast<const Label*>(view);
+    if (!label || label->text().isEmpty())
+        return;
+    const QString name = label->text().simplified().left(40);
+    const QStringList lines = label->displayedLines();
+    const Font drawn = label->font().fontWithSize(label->fittedFontSize());
+    const qreal width = label->bounds().width();
+    for (const QString& line : lines) {
+        if (drawn.widthOfText(line) > width + 0.5)
+            out << name + QStringLiteral(": a line is wider than its frame: ") + line;
+    }
+    // Lines may break after a hyphen: the shown text is compared without any blanks.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    if (lines.join(QString()).remove(blanks) != QString(label->text()).remove(blanks))
+        out << name + QStringLiteral(": not all shown: ") + lines.join(QStringLiteral(" / "));
+    const Rect inRoot = label->convertRectToView(label->bounds(), root);
+    if (inRoot.right() > root->bounds().right() + 0.5)
+        out << name + QStringLiteral(": past the right edge");
+}
+}
+
+QStringList textsOutsideTheirFrames(const View* root)
+{
+    QStringList out;
+    if (root)
+        findTextsOutside(root, root, out);
+    return out;
 }
 
 QPoint Finger::windowPixel(const View* view, const Point& point) const
@@ -76,6 +112,9 @@ void UiTest::TearDown()
 {
     finger_.reset();
     window_.reset();
+    // What frees itself a moment after leaving (banners, pickers) does so
+    // before the test's clock goes.
+    advance(kAfterlife);
     settle();
     Animation::setInstant(false);
     Scheduler::useSystemClock();

@@ -26,6 +26,12 @@ namespace ui_test {
 // Saves widget->grab() as <build>/test-output/ui/<name>.png; returns the path.
 QString savePng(QWidget* widget, const QString& name);
 
+// Every text under the view, shown or not, that does not lie inside its frame
+// as drawn: a label (button titles too) whose lines are wider than it or that
+// leaves words out, or whose frame runs past the view's right edge. Each
+// finding names the text. Empty: every text fits.
+QStringList textsOutsideTheirFrames(const View* root);
+
 // One finger, driven as a user would: every event goes to the window and
 // from there to the view under the pointer. Points are in the given view's
 // bounds at the moment of each event (use the window for a drag that scrolls).
@@ -56,6 +62,8 @@ protected:
     // Lets layout passes and deferred deletions run (no time passes on the clock).
     void settle();
     void advance(double seconds) { clock_->advance(seconds); }
+
+    static constexpr double kAfterlife = 1.0;
 
     ManualClock* clock_ = nullptr;
     std::unique_ptr<Window> window_;

@@ -7,10 +7,14 @@
 #include "FlacReader.h"
 #include "Log.h"
 #include "OGGReader.h"
+#include "PcmChecks.h"
 #include "TestMedia.h"
 
 #include <QFileInfo>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 bool playFile(FileAudioStreamer& f)
@@ -66,4 +70,151 @@ TEST(FilePlayback, FileQueries)
     OGGReader oggReader;
     EXPECT_GT(oggReader.getSeekOffset(ogg, 2), oggReader.getSeekOffset(ogg, 0));
     EXPECT_EQ(oggReader.getSeekOffset(QStringLiteral("/no/such/file.ogg"), 1), 0);
+}
+
+namespace {
+struct SeekCase {
+    const char* name;
+    TestMedia::Recipe media;
+    uint32_t hint;       // lossy kinds: the parser's hint for the reference decoding; 0: the signal itself
+    bool vorbis;         // the reference is the integer Vorbis decoder's
+    bool bigEndian;      // the reference is the signal with each 16-bit sample's bytes swapped
+    int bytesPerSecond;  // of the PCM the output takes
+    double within;       // how near the asked time the format lands (a frame, a packet, a page), in seconds
+    double settles;      // seconds after the jump that may differ from the reference; -1: none need agree
+};
+
+const SeekCase seekCases[] = {
+    {"wav", {"wav", 2.5}, 0, false, false, 44100 * 4, 0.001, 0},
+    {"flac", {"flac", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},                   // frames of 4096
+    {"ogg", {"ogg", 2.5}, 0, true, false, 44100 * 4, 0.45, 0},                     // pages of 0.4 s
+    {"mp3", {"mp3", 2.5}, AudioFileType::MP3, false, false, 44100 * 8, 0.03, 0.1},  // the bit reservoir refills
+    // The decoder's noise substitution draws on a state of its own: never the reference's bytes.
+    {"aac", {"aac-adts", 2.5}, AudioFileType::ADTS, false, false, 44100 * 8, 0.03, -1},
+    {"aac in m4a", {"aac-m4a", 2.5}, AudioFileType::M4A, false, false, 44100 * 8, 0.03, -1},
+    {"apple lossless in m4a", {"alac-m4a", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},  // packets of 4096
+    {"aiff", {"aiff", 2.5}, 0, false, true, 44100 * 4, 0.001, 0},
+    {"caf", {"caf", 2.5}, 0, false, false, 44100 * 4, 0.001, 0},
+};
+
+QByteArray reference(const SeekCase& c)
+{
+    if (c.vorbis)
+        return decodeOggWhole(TestMedia::bytes(c.media));
+    if (c.hint)
+        return decodeWhole(TestMedia::bytes(c.media), c.hint);
+    QByteArray signal = TestMedia::signal(c.media);
+    if (c.bigEndian) {
+        for (qsizetype i = 0; i + 1 < signal.size(); i += 2)
+            std::swap(signal[i], signal[i + 1]);
+    }
+    return signal;
+}
+
+// The output took the reference from its start up to where the seek cut in, then the
+// reference from where the seek landed to its end.
+struct Landing {
+    double cut = 0;      // seconds of the start before the jump
+    double seconds = 0;  // where it landed
+    double differs = 0;  // seconds after the jump that are not the reference's
+};
+
+Landing landingOf(const QByteArray& capture, const QByteArray& want, int bytesPerSecond)
+{
+    const qsizetype n = std::min(capture.size(), want.size());
+    qsizetype head = 0;
+    while (head < n && capture[head] == want[head])
+        ++head;
+    const qsizetype after = capture.size() - head;
+    qsizetype same = 0;
+    while (same < after && same < want.size() && capture[capture.size() - 1 - same] == want[want.size() - 1 - same])
+        ++same;
+    return {double(head) / bytesPerSecond, double(want.size() - after) / bytesPerSecond, double(after - same) / bytesPerSecond};
+}
+
+void expectLanding(const SeekCase& c, const QByteArray& capture, double asked)
+{
+    const Landing l = landingOf(capture, reference(c), c.bytesPerSecond);
+    EXPECT_NEAR(l.seconds, asked, c.within);
+    if (c.settles >= 0) {
+        EXPECT_LE(l.differs, c.settles);
+    }
+}
+}  // namespace
+
+// Sought while it plays, each format goes on at the asked time.
+TEST(FilePlayback, ASeekLandsAtTheAskedTimeInEveryFormat)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : seekCases) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture(PacedOutput::Pace::RealTime);
+        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+        bool sought = false;
+        QObject::connect(&file, &AudioStreamer::stateChanged, [&](int s) {
+            if (s == AudioStreamer::Playing && !sought) {
+                sought = true;
+                file.seekToTime(2);
+            }
+        });
+        ASSERT_TRUE(playFile(file));
+        EXPECT_TRUE(sought);
+        expectLanding(c, capture.bytes(), 2.0);
+        EXPECT_EQ(file.lastFailure(), 0);
+    }
+    Log::setSink({});
+}
+
+// A seek asked before the start (twice: the last counts), or while the file is first
+// opened, waits for the stream's headers and then jumps.
+TEST(FilePlayback, ASeekAskedBeforeTheFileIsOpenLandsThere)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : {seekCases[0], seekCases[1], seekCases[2]}) {
+        for (const bool beforeStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (beforeStart ? ", before the start" : ", at the start"));
+            CaptureAll capture(PacedOutput::Pace::RealTime);
+            FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+            if (beforeStart) {
+                file.seekToTime(1);
+                file.seekToTime(2);
+                ASSERT_TRUE(playFile(file));
+                EXPECT_LT(landingOf(capture.bytes(), reference(c), c.bytesPerSecond).cut, 0.001);  // nothing of the start
+            } else {
+                bool played = false;
+                QObject::connect(&file, &AudioStreamer::stateChanged, [&played](int s) { played = played || s == AudioStreamer::Playing; });
+                file.start();
+                file.seekToTime(2);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return played && file.isIdle(); }, 20000));
+            }
+            expectLanding(c, capture.bytes(), 2.0);
+            EXPECT_EQ(file.lastFailure(), 0);
+        }
+    }
+    Log::setSink({});
+}
+
+// Seeks from another thread all through the opening, playing and ending of the stream
+// (made for the sanitizers: nothing of the stream's reader is used once it is gone).
+TEST(FilePlayback, SeeksFromAnotherThreadWhileTheStreamStartsAndStopsAreSafe)
+{
+    Log::setSink([](const QString&) {});
+    CaptureAll capture;
+    FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path({"flac", 1.0})));
+    std::atomic<bool> done{false};
+    std::thread seeker([&] {
+        while (!done)
+            file.seekToTime(0);
+    });
+    for (int i = 0; i < 20; ++i) {
+        file.start();
+        if (i % 2) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return file.state() != AudioStreamer::Starting; }));
+        }
+        file.stop();
+        EXPECT_TRUE(file.isIdle());
+    }
+    done = true;
+    seeker.join();
+    Log::setSink({});
 }

@@ -211,6 +211,7 @@ TEST_F(ClientTest, PauseStopAndFlushAreAnswered)
     EXPECT_TRUE(client_.streamer()->isPaused());
     clock_->advance(1.0);  // the tick of a paused stream
     ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.count("STMp") == 2; }));
+    EXPECT_EQ(lastStat("STMp")->bufferSize, 24u * 16384);  // 24 buffers of a FLAC frame of 4096 stereo samples
     slim_.clearRecords();
     slim_.sendStrm(Strm::of('q'));
     ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));

@@ -102,6 +102,35 @@ TEST_F(PacedStreamerTest, ANewReaderStopsTheStreamThatRuns)
     EXPECT_TRUE(logged(QStringLiteral("stopping it first")));
 }
 
+// A parser's largest packet, else the first block a decoding reader hands on (whole frames of
+// it), is the size of each of the 24 buffers.
+TEST_F(StreamerTest, TheBuffersAreSizedByTheParserOrTheReadersFirstBlock)
+{
+    const struct {
+        const char* name;
+        TestMedia::Recipe media;
+        char format;
+        const char* pcm;
+        uint32_t size;
+    } cases[] = {
+        {"pcm: a read of 2048 bytes", {"raw", 1.0}, 'p', "1321", 2048},
+        {"pcm of 3-byte frames: 682 of them", {"raw", 1.0, 22050, 1, 24}, 'p', "2111", 2046},
+        {"flac: a frame of 4096 stereo samples", {"flac", 1.0}, 'f', "????", 16384},
+        {"mp3: the parser's largest frame", {"mp3", 1.0}, 'm', "????", 2881},
+    };
+    autoplay_ = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        streamer_.stop();
+        source_.serve(c.format == 'p' ? TestMedia::signal(c.media) : TestMedia::bytes(c.media));
+        point(c.format, c.pcm);
+        streamer_.start();
+        ASSERT_TRUE(reach(AudioStreamer::Primed));
+        EXPECT_EQ(streamer_.networkBufferSize(), c.size);
+        EXPECT_EQ(streamer_.audioBufferSize(), 24 * c.size);
+    }
+}
+
 TEST_F(StreamerTest, StopReturnsWhileAReaderWaitsForAStalledServer)
 {
     for (const char* kind : {"flac", "ogg", "mp3"}) {

@@ -62,6 +62,24 @@ protected:
         return s;
     }
 
+    // The times, from now, at which the server status is asked for while the clock runs on in quarter seconds.
+    QList<double> statusRequestTimes(double seconds)
+    {
+        const auto asked = [this] {
+            return std::count_if(requests_.comet.begin(), requests_.comet.end(), [](const RecordingRequests::Comet& c) {
+                return c.call.fragment.toList().at(0) == Value("serverstatus");
+            });
+        };
+        QList<double> times;
+        auto before = asked();
+        for (double t = 0.25; t <= seconds; t += 0.25) {
+            clock_->advance(0.25);
+            for (auto n = asked(); before < n; ++before)
+                times << t;
+        }
+        return times;
+    }
+
     SubnetHooks subnet_;
     FakeClient client_;
 };
@@ -95,6 +113,15 @@ TEST_F(LocalPlayerControlTest, TheCurrentServerStartsTheClientOnceASecondAtMost)
     const qsizetype asked = requests_.comet.size() + requests_.jsonrpc.size();
     clock_->advance(10.0);
     EXPECT_GE(requests_.comet.size() + requests_.jsonrpc.size() - asked, 4);
+}
+
+TEST_F(LocalPlayerControlTest, AStartAsksForTheServerStatusOneThreeFiveAndTenSecondsLater)
+{
+    currentWithStatus();
+    ASSERT_EQ(client_.starts.size(), 1);
+    client_.isConnected = true;  // it registered
+    EXPECT_EQ(statusRequestTimes(15.0), (QList<double>{1.0, 3.0, 5.0, 10.0}));
+    EXPECT_EQ(client_.starts.size(), 1);
 }
 
 TEST_F(LocalPlayerControlTest, TurningPlaybackOffStopsEvenAPlayingClient)

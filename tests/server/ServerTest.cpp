@@ -59,6 +59,7 @@ TEST(ServerAddress, HostForTheReachabilityTest)
     ZVServer::urlReachable("http://no-such-host.invalid:9000");
     ASSERT_TRUE(QTest::qWaitFor([] { return HostLookup::known("no-such-host.invalid").has_value(); }));
     EXPECT_FALSE(ZVServer::urlReachable("http://no-such-host.invalid:9000"));
+    EXPECT_TRUE(settleHostLookups());  // that call asked for the name again
 }
 
 class ServerTest : public LoopbackTest {};

@@ -5,6 +5,7 @@
 
 #include "AppDelegate.h"
 #include "CredentialStore.h"
+#include "HostLookupsSettled.h"
 #include "Log.h"
 #include "RecordingRequests.h"
 #include "Scheduler.h"
@@ -30,6 +31,8 @@ protected:
     void TearDown() override
     {
         ZVServer::resetForTests();
+        // A named server is looked up when it is made.
+        EXPECT_TRUE(settleHostLookups());
         CredentialStore::shared().resetForTests();
         Log::setSink({});
     }

@@ -6,11 +6,13 @@
 
 #include "AppDelegate.h"
 #include "AppStateKeys.h"
+#include "BVBaseDelegate.h"
 #include "DictionaryZorvo.h"
 #include "ImageView.h"
 #include "ItemCellClasses.h"
 #include "ItemCovers.h"
 #include "Label.h"
+#include "NPUIArtworkView.h"
 #include "NPUISlider.h"
 #include "SBCellControls.h"
 #include "SBCellDual.h"
@@ -48,7 +50,12 @@ public:
 };
 
 // A screen with one table of item cells of one kind, over a list of items.
-class CellHost : public QObject, public ItemCellHost, public MenuListFields, public TableViewDataSource, public TableViewDelegate {
+class CellHost : public QObject,
+                 public ItemCellHost,
+                 public MenuListFields,
+                 public TableViewDataSource,
+                 public TableViewDelegate,
+                 public BVDirectPlay {
 public:
     explicit CellHost(Window* window)
     {
@@ -82,6 +89,7 @@ public:
         return sendResult;
     }
     void itemPlayWithIndexPath(const IndexPath& path, const QString& key) override { plays.append({path, key}); }
+    void directPlayWithIndexPath(const IndexPath& path) override { directPlays.append(path); }
 
     Dict baseFields() const override { return base; }
     bool hasImages() const override { return images; }
@@ -125,6 +133,7 @@ public:
     QList<std::pair<QString, IndexPath>> asked;
     QList<Dict> sent;
     QList<std::pair<IndexPath, QString>> plays;
+    QList<IndexPath> directPlays;
 };
 
 class ItemCellsTest : public UiTest {
@@ -270,6 +279,26 @@ TEST_F(ItemCellsTest, VariableRowsFollowTheirTextOrBigArtwork)
     EXPECT_TRUE(big->textView()->isHidden());
     EXPECT_EQ(host_->cell<SBCellVar>(1)->text(), longText);
     EXPECT_TRUE(host_->cell<SBCellVar>(1)->artwork()->isHidden());
+}
+
+TEST_F(ItemCellsTest, HoldingTheBigArtworkPlaysItsRowAndATapSelectsIt)
+{
+    host_->images = true;
+    const Dict slide{{"icon", "/big.jpg"}, {"showBigArtwork", 1}, {"text", "Caption"}};
+    host_->show(S("SBCellVar"), List{Dict{{"text", "Above"}}, slide});
+    NPUIArtworkView* artwork = host_->cell<SBCellVar>(1)->artwork();
+    EXPECT_EQ(artwork->rect(), Rect(0, 10, 300, 300));
+    const IndexPath row = IndexPath::indexPathForRow(1, 0);
+
+    finger_->press(artwork, artwork->bounds().center());
+    advance(NPUIArtworkView::kHoldDelay);
+    finger_->release();
+    EXPECT_EQ(host_->directPlays, QList<IndexPath>{row});
+    EXPECT_TRUE(host_->selected.isEmpty());  // no tap follows the hold
+
+    finger_->tap(artwork);
+    EXPECT_EQ(host_->selected, QList<IndexPath>{row});
+    EXPECT_EQ(host_->directPlays.size(), 1);
 }
 
 TEST_F(ItemCellsTest, ChoiceShowsTheSelectedValueWithinTheChoices)

@@ -50,6 +50,62 @@ Value idOf(const Value& item)
     const Dict d = item.toDict();
     return d.isNull() ? Value() : d.value(kId);
 }
+
+// An id read once for sorting: numbers by value, anything else by its text form.
+struct SortId {
+    bool number = false;
+    bool whole = false;  // a number without fraction: compared as an integer
+    int64_t integer = 0;
+    double real = 0;
+    QString text;
+};
+
+// withText: the text form is read too (a number needs it only against a text).
+SortId sortIdOf(const Value& id, bool withText)
+{
+    SortId s;
+    if (id.isNumber()) {
+        s.number = true;
+        s.whole = !id.isDouble();
+        s.integer = id.toInt();
+        s.real = id.toDouble();
+    }
+    if (withText || !s.number)
+        s.text = textForm(id);
+    return s;
+}
+
+int compareSortIds(const SortId& a, const SortId& b)
+{
+    if (a.number && b.number) {
+        if (a.whole && b.whole)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
+    }
+    return naturalCompare(a.text, b.text);
+}
+
+// The items ascending by id as numericCompare orders them; equal ids keep their order.
+List byId(const List& items)
+{
+    const int n = items.size();
+    std::vector<Value> ids;
+    ids.reserve(size_t(n));
+    for (const Value& item : items)
+        ids.push_back(idOf(item));
+    const bool allNumbers = std::all_of(ids.begin(), ids.end(), [](const Value& id) { return id.isNumber(); });
+    std::vector<std::pair<SortId, int>> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        keys.emplace_back(sortIdOf(ids[size_t(i)], !allNumbers), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return compareSortIds(a.first, b.first) < 0; });
+    List sorted;
+    std::vector<Value>& out = sorted.items();
+    out.reserve(size_t(n));
+    for (const auto& key : keys)
+        out.push_back(items.items()[size_t(key.second)]);
+    return sorted;
+}
 }
 
 // --- The class side ----------------------------------------------------------------------------
@@ -60,11 +116,7 @@ void ZVAlbumsClass::announceListComplete(ZVBaseList* master)
 {
     if (!master)
         return;
-    List sorted;
-    sorted.items() = master->theList().items();
-    std::stable_sort(sorted.items().begin(), sorted.items().end(),
-                     [](const Value& a, const Value& b) { return ZVAlbums::numericCompare(idOf(a), idOf(b)) < 0; });
-    idSorted_ = sorted;
+    idSorted_ = byId(master->theList());
     if (covers_)
         covers_->albumsMasterReady(*static_cast<ZVAlbums*>(master));
 }
@@ -113,14 +165,8 @@ void ZVAlbums::setIncrements(ZVCometdLoader& loader) const { loader.setStartIncr
 
 int ZVAlbums::numericCompare(const Value& a, const Value& b)
 {
-    if (a.isNumber() && b.isNumber()) {
-        if (a.isDouble() || b.isDouble()) {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        return a.toInt() < b.toInt() ? -1 : a.toInt() > b.toInt() ? 1 : 0;
-    }
-    return naturalCompare(textForm(a), textForm(b));
+    const bool withText = !(a.isNumber() && b.isNumber());
+    return compareSortIds(sortIdOf(a, withText), sortIdOf(b, withText));
 }
 
 Dict ZVAlbums::entryForID(const Value& id) const

@@ -8,6 +8,7 @@
 #include "ZVCollation.h"
 #include "ZVCometdLoader.h"
 #include "ZVListSort.h"
+#include "ZVListText.h"
 #include "ZVPlayer.h"
 #include "ZVSections.h"
 #include "ZVServer.h"
@@ -76,7 +77,7 @@ void ZVBaseList::setSortExecutor(SortExecutor executor) { sortExecutor() = std::
 
 // --- Construction ---------------------------------------------------------------------------
 
-void ZVBaseList::initWithCriterion(const Dict& criterion, int32_t sort, Action action, int capacity, const List& items)
+void ZVBaseList::initWithCriterion(const Dict& criterion, int32_t sort, Action action, int capacity, const List& items, bool takeItems)
 {
     class_ = &listClass();
     numentries_ = -1;
@@ -89,7 +90,10 @@ void ZVBaseList::initWithCriterion(const Dict& criterion, int32_t sort, Action a
     newRequest_ = true;
     theList_ = List();
     if (!items.isNull()) {
-        theList_.items() = items.items();
+        if (takeItems)
+            theList_ = items;
+        else
+            theList_.items() = items.items();
         numentries_ = theList_.size();
     } else {
         theList_.reserve(std::clamp(capacity, 0, 100000));
@@ -304,7 +308,10 @@ void ZVBaseList::appendItems(const List& items)
     if (items.isNull())
         return;
     std::vector<Value>& held = theList_.items();
-    held.reserve(held.size() + size_t(items.size()));
+    // Room grows by doubling: page after page, the held items are not moved each time.
+    const size_t needed = held.size() + size_t(items.size());
+    if (held.capacity() < needed)
+        held.reserve(std::max(needed, 2 * held.capacity()));
     int dropped = 0;
     for (const Value& item : items) {
         if (item.isDict())
@@ -317,14 +324,6 @@ void ZVBaseList::appendItems(const List& items)
 }
 
 void ZVBaseList::replaceItems(const List& items) { theList_.items() = items.items(); }
-
-namespace {
-// The way a list sorts or sections: what its cached rows and letters were made for.
-QString wayOf(const QStringList& keys, const QStringList& articles, uint32_t options)
-{
-    return keys.join(u'\x1f') + u'\x1e' + articles.join(u'\x1f') + u'\x1e' + QString::number(options) + u'\x1e' + Collation::localeName();
-}
-}
 
 void ZVBaseList::keep()
 {
@@ -527,7 +526,7 @@ void ZVBaseList::startSort()
     job->items.items() = theList_.items();
     const QStringList keys = sortArray();
     const QStringList articles = ignoredarticles();
-    job->way = wayOf(keys, articles, compareOptions_);
+    job->way = ListText::wayOf(keys, articles, compareOptions_);
     job->input = std::make_shared<const ZVSortInput>(
         ZVSortInput::of(job->items, keys, articles, compareOptions_, job->way == sortRowsFor_ ? sortRows_ : ZVSortRows()));
     sortJob_ = job;
@@ -615,26 +614,8 @@ void ZVBaseList::indexMake()
         return;
     }
     const QStringList articles = sort_ == SortFlag::TextKey ? QStringList() : ignoredarticles();
-    const QString key = indexKey();
-    const QString way = wayOf({key}, articles, compareOptions_);
-    if (way != lettersFor_) {
-        letters_.clear();
-        lettersFor_ = way;
-    }
-    // Each item's letter is found once (and kept with the item until the list forgets its items).
-    letters_.reserve(theList_.size());
-    std::vector<int> letters;
-    letters.reserve(size_t(theList_.size()));
-    for (const Value& item : theList_) {
-        const auto found = letters_.constFind(item.identity());
-        if (found != letters_.constEnd()) {
-            letters.push_back(found->second);
-            continue;
-        }
-        const int letter = Sections::letterPosition(Sections::sectionText(item, key), articles, compareOptions_);
-        letters_.insert(item.identity(), {item.toDict(), qint8(letter)});
-        letters.push_back(letter);
-    }
+    // Each item's letter is found once (and kept until the list forgets its items).
+    const std::vector<int>& letters = letters_.letters(theList_, indexKey(), articles, compareOptions_);
     indexes_ = Sections::alphabetic(letters);
 }
 

@@ -16,6 +16,7 @@
 #include "Value.h"
 #include "ZVAnnounce.h"
 #include "ZVIndexElement.h"
+#include "ZVLetterCache.h"
 #include "ZVListClass.h"
 #include "ZVListSort.h"
 
@@ -84,7 +85,9 @@ public:
     {
         const List cached = readCache && !serverMarksInvalid(cacheBit) ? listClass.reloadList().value_or(List::null()) : List::null();
         ZVListClass* cls = &listClass;
-        std::unique_ptr<L> master = withCriterion<L>(Dict::null(), sort, Action(cls, [cls](ZVBaseList* l) { cls->notify(l); }), capacity, cached);
+        std::unique_ptr<L> master(new L());
+        // The items read from the file are nobody else's: the master holds them without a copy.
+        master->initWithCriterion(Dict::null(), sort, Action(cls, [cls](ZVBaseList* l) { cls->notify(l); }), capacity, cached, true);
         L* raw = master.get();
         listClass.setMasterList(std::move(master));
         static_cast<ZVBaseList*>(raw)->registerForServerEvents();
@@ -214,7 +217,8 @@ protected:
     // The reply key of the item array.
     virtual QString loopIdentifier() const { return QString(); }
 
-    void initWithCriterion(const Dict& criterion, int32_t sort, Action action, int capacity, const List& items);
+    // takeItems: the list holds the given items as its own, without a copy (nobody else may keep them).
+    void initWithCriterion(const Dict& criterion, int32_t sort, Action action, int capacity, const List& items, bool takeItems = false);
     void initWithMaster(ZVBaseList* master, const Dict& criterion, int32_t sort, Action action, int capacity);
 
     // A loader of the command for the current server, following the current
@@ -284,14 +288,13 @@ private:
     std::shared_ptr<ZVSortJob> sortJob_;
     bool sortWaiting_ = false;
     // What earlier sorts and sectionings learnt of each item, kept while the
-    // way of sorting stays: the prepared keys of the sorted items, in order,
-    // and the letter position of each item by its identity. The items are held
-    // with them, so that no other item can take an identity they know.
+    // way of sorting stays: the prepared keys of the sorted items, in order
+    // (held with the items, so that no other item can take an identity they
+    // know), and each item's letter.
     ZVSortRows sortRows_;
     List sortRowItems_;
     QString sortRowsFor_;
-    QHash<const void*, std::pair<Dict, qint8>> letters_;
-    QString lettersFor_;
+    ZVLetterCache letters_;
     // An invalidation came while the list could not act on it: the next request refreshes fully.
     bool fullRefreshOwed_ = false;
     // An invalidation came while a page was on its way: that page is dropped and the load restarts.

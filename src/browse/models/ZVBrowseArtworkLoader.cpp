@@ -59,6 +59,8 @@ std::optional<QString> ZVBrowseArtworkLoader::proxyPrefix()
 
 void ZVBrowseArtworkLoader::resetForTests() { proxyPrefixSlot().reset(); }
 
+QString ZVBrowseArtworkLoader::diskCacheId() const { return element_.isAlbumCover() ? element_.artId.toString() : QString(); }
+
 QString ZVBrowseArtworkLoader::replacementFor(const QString& address) const
 {
     for (const auto& [ending, image] : AppDelegate::replacementImages().entries()) {
@@ -74,16 +76,18 @@ void ZVBrowseArtworkLoader::call()
     const quint64 serial = ++serial_;
     cancelled_ = false;
     busy_ = true;
-    const ZVArtworkStack request = element_;
-    const QString replacement = request.isAlbumCover() ? QString() : replacementFor(request.albumId.text());
+    cacheGeneration_ = ZVDiskCoverCache::generation();
+    // The cover-loader thread gets texts of its own, never the request's
+    // values, whose lists and dictionaries the main thread shares.
+    const QString artId = diskCacheId();
+    const QString replacement = element_.isAlbumCover() ? QString() : replacementFor(element_.albumId.text());
     const int size = ZVCoverAddresses::coverSize();
     QPointer<ZVBrowseArtworkLoader> self(this);
-    ZVCoverLoaderThread::run([self, serial, request, replacement, size] {
+    ZVCoverLoaderThread::run([self, serial, artId, replacement, size] {
         QImage image;
         if (!replacement.isEmpty()) {
             image = ZVCoverImages::named(replacement, size);
-        } else if (request.isAlbumCover()) {
-            const QString artId = request.artId.toString();
+        } else if (!artId.isEmpty()) {
             if (const std::optional<QByteArray> bytes = ZVDiskCoverCache::read(artId)) {
                 image = ZVCoverImages::decode(*bytes);
                 if (image.isNull()) {
@@ -140,12 +144,13 @@ void ZVBrowseArtworkLoader::connectionDidFinishLoading(const QByteArray& body)
 {
     collect();
     const quint64 serial = serial_;
-    const ZVArtworkStack request = element_;
+    const quint64 generation = cacheGeneration_;
+    const QString artId = diskCacheId();
     QPointer<ZVBrowseArtworkLoader> self(this);
-    ZVCoverLoaderThread::run([self, serial, request, body] {
+    ZVCoverLoaderThread::run([self, serial, generation, artId, body] {
         const QImage image = ZVCoverImages::decode(body);
-        if (!image.isNull() && request.isAlbumCover())
-            ZVDiskCoverCache::write(request.artId.toString(), body);
+        if (!image.isNull() && !artId.isEmpty())
+            ZVDiskCoverCache::write(artId, body, generation);
         ZVCoverLoaderThread::toMain([self, serial, image] {
             if (!self)
                 return;

@@ -51,6 +51,8 @@ protected:
     void connectionDidFinishLoading(const QByteArray& body) override;
 
 private:
+    // The artwork id an album cover is kept under on disk; empty for an address cover.
+    QString diskCacheId() const;
     // The name of the application image that stands in for an address, if any.
     QString replacementFor(const QString& address) const;
     void fetch(quint64 serial);
@@ -69,6 +71,7 @@ private:
     bool busy_ = false;
     bool cancelled_ = false;
     quint64 serial_ = 0;
+    quint64 cacheGeneration_ = 0;  // of the disk cache when the load began
     QPointer<QObject> coverTarget_;
     bool hasCoverTarget_ = false;
     CoverAction action_;

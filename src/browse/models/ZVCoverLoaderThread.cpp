@@ -1,9 +1,12 @@
 #include "ZVCoverLoaderThread.h"
 
+#include "HandOffQueue.h"
+
 #include <QCoreApplication>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
+
+#include <mutex>
 
 namespace {
 // Ends its event loop and waits for it when the application object lets it go.
@@ -18,9 +21,9 @@ public:
 };
 
 struct Slot {
-    QMutex mutex;
+    std::mutex mutex;
     QPointer<CoverThread> thread;
-    QPointer<QObject> worker;  // lives on the thread: queued calls to it run there
+    QPointer<HandOffQueue> worker;  // lives on the thread: what is posted to it runs there
 };
 
 Slot& slot()
@@ -29,10 +32,10 @@ Slot& slot()
     return s;
 }
 
-QObject* worker()
+HandOffQueue* worker()
 {
     Slot& s = slot();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard lock(s.mutex);
     if (s.worker)
         return s.worker.data();
     QCoreApplication* app = QCoreApplication::instance();
@@ -43,7 +46,7 @@ QObject* worker()
     // afterwards, with jobs still running against a half torn down application.
     if (!s.thread)
         qAddPostRoutine([] { delete slot().thread.data(); });
-    auto* w = new QObject();
+    auto* w = new HandOffQueue();
     w->moveToThread(thread);
     QObject::connect(thread, &QThread::finished, w, &QObject::deleteLater, Qt::DirectConnection);
     thread->start();
@@ -55,19 +58,19 @@ QObject* worker()
 
 void ZVCoverLoaderThread::run(std::function<void()> job)
 {
-    if (QObject* w = worker())
-        QMetaObject::invokeMethod(w, std::move(job), Qt::QueuedConnection);
+    if (HandOffQueue* w = worker())
+        w->post(std::move(job));
 }
 
 void ZVCoverLoaderThread::toMain(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    HandOffQueue::toMainThread(QCoreApplication::instance(), std::move(fn));
 }
 
 QThread* ZVCoverLoaderThread::thread()
 {
     worker();
-    QMutexLocker lock(&slot().mutex);
+    const std::lock_guard lock(slot().mutex);
     return slot().thread.data();
 }
 

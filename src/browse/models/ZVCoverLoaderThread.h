@@ -1,6 +1,8 @@
 // ZVCoverLoaderThread: the one thread the cover loaders do their disk and
 // decoding work on, started on first use and kept until the application
 // object goes. Work is handed to it by run(); results go back by toMain().
+// Either way a job sees all its sender did before handing it over; what it
+// captures should be its own copies (texts, bytes, images), not shared items.
 #pragma once
 
 #include <QObject>

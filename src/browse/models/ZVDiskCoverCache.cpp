@@ -12,9 +12,23 @@
 #include <QThread>
 #include <QUuid>
 
+#include <mutex>
+
 namespace {
 const QString kFolderName = QStringLiteral("artcache");
 const QString kSuffix = QStringLiteral(".art");
+
+// A write and a wipe never overlap, so no cover of an earlier generation
+// lands in the folder of a later one.
+struct Generations {
+    std::mutex mutex;
+    quint64 current = 0;
+};
+Generations& generations()
+{
+    static Generations g;
+    return g;
+}
 
 QMutex& removalsMutex()
 {
@@ -62,8 +76,19 @@ std::optional<QByteArray> read(const QString& artworkId)
     return bytes;
 }
 
-bool write(const QString& artworkId, const QByteArray& bytes)
+quint64 generation()
 {
+    Generations& g = generations();
+    const std::lock_guard lock(g.mutex);
+    return g.current;
+}
+
+bool write(const QString& artworkId, const QByteArray& bytes, quint64 generation)
+{
+    Generations& g = generations();
+    const std::lock_guard lock(g.mutex);
+    if (generation != g.current)
+        return false;
     const QString dir = folder();
     if (!QDir().mkpath(dir)) {
         Log::line(QStringLiteral("Documents directory not found!"));
@@ -82,6 +107,9 @@ void remove(const QString& artworkId) { QFile::remove(filePath(artworkId)); }
 
 void wipe()
 {
+    Generations& g = generations();
+    const std::lock_guard lock(g.mutex);
+    ++g.current;
     const QString temporary = Paths::temporary();
     QDir dir(temporary);
     for (const QString& name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden))

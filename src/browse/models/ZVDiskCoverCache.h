@@ -19,14 +19,18 @@ QString filePath(const QString& artworkId);
 
 // The file's bytes; none when there is no readable file of a cover's size.
 std::optional<QByteArray> read(const QString& artworkId);
+// Counts the wipes: a cover whose load began in an earlier generation may be
+// an earlier server's.
+quint64 generation();
 // Creates the folder (mode 0700) when missing; false, with a logged line, when
-// it cannot be made or written.
-bool write(const QString& artworkId, const QByteArray& bytes);
+// it cannot be made or written, and false without one when the cover's load
+// began before the latest wipe (nothing is written then).
+bool write(const QString& artworkId, const QByteArray& bytes, quint64 generation);
 void remove(const QString& artworkId);
 
-// Empties the cache: the ".art" files of our temporary folder go, and the
-// folder is moved aside to a name of its own and removed on a background
-// thread, so a new folder can fill meanwhile.
+// Empties the cache and starts a new generation: the ".art" files of our
+// temporary folder go, and the folder is moved aside to a name of its own and
+// removed on a background thread, so a new folder can fill meanwhile.
 void wipe();
 // Tests: waits until the background removals have ended.
 void waitForRemovals();

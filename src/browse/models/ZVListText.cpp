@@ -1,6 +1,7 @@
 #include "ZVListText.h"
 
 #include "DictionaryZorvo.h"
+#include "ZVCollation.h"
 
 namespace ListText {
 
@@ -30,14 +31,25 @@ QString stripArticles(const QString& text, const QStringList& articles)
 
 QString firstWordNotArticle(const QString& text, const QStringList& articles)
 {
-    QStringView rest(text);
+    const QStringView word = firstWordNotArticle(QStringView(text), articles);
+    return word.size() == text.size() ? text : word.toString();
+}
+
+QStringView firstWordNotArticle(QStringView text, const QStringList& articles)
+{
+    QStringView rest = text;
     for (;;) {
         const qsizetype space = rest.indexOf(u' ');
         const QStringView word = space < 0 ? rest : rest.left(space);
         if (space < 0 || !articles.contains(word))
-            return word.toString();
+            return word;
         rest = rest.mid(space + 1);
     }
+}
+
+QString wayOf(const QStringList& keys, const QStringList& articles, uint32_t options)
+{
+    return keys.join(u'\x1f') + u'\x1e' + articles.join(u'\x1f') + u'\x1e' + QString::number(options) + u'\x1e' + Collation::localeName();
 }
 
 }

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
 
 namespace ListText {
 // "" when the key is missing or null; the text form of a value that is no text.
@@ -15,4 +18,9 @@ QString keyText(const Dict& item, const QString& key);
 QString stripArticles(const QString& text, const QStringList& articles);
 // The first word that is not an article; the last word when all are.
 QString firstWordNotArticle(const QString& text, const QStringList& articles);
+// The same, as a view into the text.
+QStringView firstWordNotArticle(QStringView text, const QStringList& articles);
+// What sorting or sectioning by the keys depends on (the articles, the
+// options, the collation's language): equal ways give equal results.
+QString wayOf(const QStringList& keys, const QStringList& articles, uint32_t options);
 }

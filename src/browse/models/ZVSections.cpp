@@ -89,31 +89,59 @@ void chunked(int itemCount, QList<ZVIndexElement>& sections, QStringList& titles
 
 QString sectionText(const Value& item, const QString& key)
 {
-    const Dict d = item.toDict();
-    const Value* v = d.isNull() ? nullptr : d.find(key);
-    const QString* s = v ? v->stringPtr() : nullptr;
+    const QString* s = sectionTextOf(item.toDict(), key);
     return s ? *s : QString();
+}
+
+const QString* sectionTextOf(const Dict& item, const QString& key)
+{
+    const Value* v = item.isNull() ? nullptr : item.find(key);
+    return v ? v->stringPtr() : nullptr;
 }
 
 int letterPosition(const QString& keyText, const QStringList& articles, uint32_t options)
 {
-    const QString word = ListText::firstWordNotArticle(keyText, articles);
-    if (word.isEmpty() || !beginsWithTitle(word))
+    return LetterFinder(articles, options).letterOf(keyText);
+}
+
+// The literal tie-break never puts a word below a capital letter it equals:
+// letters compare without it.
+LetterFinder::LetterFinder(const QStringList& articles, uint32_t options)
+    : articles_(articles), options_(options & ~uint32_t(Collation::ForcedOrdering)), titles_(letterKeys(options_))
+{
+}
+
+int LetterFinder::letterOf(QStringView keyText)
+{
+    const QStringView word = ListText::firstWordNotArticle(keyText, articles_);
+    const auto known = known_.find(word);
+    if (known != known_.end())
+        return known->second;
+    const int letter = collate(word);
+    known_.emplace(word.toString(), letter);
+    return letter;
+}
+
+int LetterFinder::collate(QStringView word) const
+{
+    const QString text = word.toString();
+    if (text.isEmpty() || !beginsWithTitle(text))
         return -1;
     // Not less than a title under the options: its collation key is not below the title's.
-    // (The literal tie-break never puts a word below a capital letter it equals.)
-    const std::vector<QByteArray>& titles = letterKeys(options & ~uint32_t(Collation::ForcedOrdering));
-    const QByteArray key = Collation::sortKey(word, options & ~uint32_t(Collation::ForcedOrdering));
-    return int(std::upper_bound(titles.begin(), titles.end(), key, [](const QByteArray& a, const QByteArray& b) { return compareBytes(a, b) < 0; }) -
-               titles.begin());
+    const QByteArray key = Collation::sortKey(text, options_);
+    return int(std::upper_bound(titles_.begin(), titles_.end(), key, [](const QByteArray& a, const QByteArray& b) { return compareBytes(a, b) < 0; }) -
+               titles_.begin());
 }
 
 QList<ZVIndexElement> alphabetic(const List& items, const QString& key, const QStringList& articles, uint32_t options)
 {
+    LetterFinder finder(articles, options);
     std::vector<int> letters;
     letters.reserve(size_t(items.size()));
-    for (const Value& item : items)
-        letters.push_back(letterPosition(sectionText(item, key), articles, options));
+    for (const Value& item : items) {
+        const QString* text = sectionTextOf(item.toDict(), key);
+        letters.push_back(finder.letterOf(text ? QStringView(*text) : QStringView()));
+    }
     return alphabetic(letters);
 }
 

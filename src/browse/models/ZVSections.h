@@ -10,6 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+#include <QStringView>
+
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace Sections {
@@ -34,8 +39,34 @@ QList<ZVIndexElement> alphabetic(const std::vector<int>& letters);
 // An item's letter position: -1 when its word joins the open section, else
 // how many of the titles "A" to "Z" the word is not less than.
 int letterPosition(const QString& keyText, const QStringList& articles, uint32_t options);
+
+// Letter positions under one set of articles and options (and the language
+// of the moment): each first word is collated once, however many items share it.
+class LetterFinder {
+public:
+    LetterFinder(const QStringList& articles, uint32_t options);
+    int letterOf(QStringView keyText);
+
+private:
+    struct WordHash {
+        using is_transparent = void;
+        size_t operator()(QStringView word) const { return qHash(word); }
+    };
+    struct WordEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    int collate(QStringView word) const;
+
+    QStringList articles_;
+    uint32_t options_;
+    std::vector<QByteArray> titles_;  // the collation keys of "A" to "Z"
+    std::unordered_map<QString, int, WordHash, WordEqual> known_;
+};
 // The key text sections read: the value when it is a text, else "".
 QString sectionText(const Value& item, const QString& key);
+// The same without a copy: the item's own text, or none.
+const QString* sectionTextOf(const Dict& item, const QString& key);
 
 struct Runs {
     QList<ZVIndexElement> sections;  // one per run, keyed by the run's first key text

@@ -337,9 +337,18 @@ void ZVMenu::popError(const QString& error)
 
 // --- Analysis ----------------------------------------------------------------------------------------
 
+void ZVMenu::clearAnalysis() { isMenuStyle_ = hasImages_ = isSettingsStyle_ = isFullscreen_ = isSlider_ = noIndex_ = false; }
+
+void ZVMenu::countLines(const Dict& item)
+{
+    const Value text = item.value(kText);
+    if (text.isString())
+        maxLines_ = std::max(maxLines_, lineCount(*text.stringPtr()));
+}
+
 void ZVMenu::analyzeList(const List& items)
 {
-    isMenuStyle_ = hasImages_ = isSettingsStyle_ = isFullscreen_ = isSlider_ = noIndex_ = false;
+    clearAnalysis();
     const QString key = indexKey();
     QString previous;
     for (const Value& value : items) {
@@ -376,9 +385,7 @@ void ZVMenu::analyzeList(const List& items)
             if (sort() == SortFlag::TextKey)
                 return;
         }
-        const Value text = item.value(kText);
-        if (text.isString())
-            maxLines_ = std::max(maxLines_, lineCount(*text.stringPtr()));
+        countLines(item);
     }
 }
 
@@ -406,45 +413,32 @@ void ZVMenu::indexMake()
         return;
     }
     titles = Sections::alphabeticTitles();
-    letterSections(sort() == SortFlag::TextKey);
+    if (sort() == SortFlag::TextKey) {
+        textKeySections();
+        return;
+    }
+    // First letters: the list models' rule, every row examined.
+    sections = Sections::alphabetic(theList(), indexKey(), ignoredarticles(), compareOptions());
 }
 
-void ZVMenu::letterSections(bool byTextKey)
+void ZVMenu::textKeySections()
 {
     QList<ZVIndexElement>& sections = mutableIndexes();
     const QStringList& titles = Sections::alphabeticTitles();
     const List rows = theList();
     const int total = numentries();
     const int held = rows.size();
-    const QString key = indexKey();
     int current = 1;  // "A"
     int run = 0;
     int row = 0;
-    for (; row < held && (byTextKey ? row < total : true); ++row) {
-        const Dict item = rows.at(row).toDict();
-        QString value;
-        if (byTextKey) {
-            value = stringForKey(dictionaryForKey(item, kParams), kTextKey);
-        } else if (row > 0) {
-            const QStringList words = textForm(nonNullObjextForKey(item, key)).split(u' ');
-            value = words.isEmpty() ? QString() : words.first();
-        }
-        const bool examined = byTextKey || row > 0;
-        if (examined && !value.isEmpty() && titles.contains(value.left(1).toUpper())) {
+    for (; row < held && row < total; ++row) {
+        const QString value = stringForKey(dictionaryForKey(rows.at(row).toDict(), kParams), kTextKey);
+        if (!value.isEmpty() && titles.contains(value.left(1).toUpper())) {
             while (Collation::compare(value, titles[current], compareOptions()) >= 0) {
-                const bool cut = run > 0 && (byTextKey || row > 1);
-                if (cut) {
-                    sections.append(ZVIndexElement(row - run, run));
-                    run = 0;
-                } else {
-                    sections.append(ZVIndexElement::empty());
-                    if (byTextKey)
-                        run = 0;
-                }
+                sections.append(run > 0 ? ZVIndexElement(row - run, run) : ZVIndexElement::empty());
+                run = 0;
                 if (++current >= titles.size()) {
-                    const int first = byTextKey ? row : row - run;
-                    const int upTo = byTextKey ? total : held;
-                    sections.append(ZVIndexElement(first, upTo - first));
+                    sections.append(ZVIndexElement(row, total - row));
                     return;
                 }
             }

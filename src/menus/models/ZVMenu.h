@@ -125,6 +125,10 @@ public:
 
 protected:
     ZVMenu();
+    // What the analysis finds: cleared, an item's icon, an item's text lines.
+    void clearAnalysis();
+    void setHasImages() { hasImages_ = true; }
+    void countLines(const Dict& item);
     void initCommon(int32_t sort, Action action, int capacity);
     void initWithCommand(const Value& command, int32_t sort, Action action, int capacity);
     // The loader takes the command, hands its pages to popCometdList and its
@@ -139,7 +143,8 @@ private:
     void initMain();
     void reloadNodes(int32_t state);
     void putInFront(const Dict& data, const Dict& row);
-    void letterSections(bool byTextKey);
+    // Sections by the items' "textkey" parameter, up to the total.
+    void textKeySections();
 
     Dict base_ = Dict::null();
     Dict winFields_ = Dict::null();

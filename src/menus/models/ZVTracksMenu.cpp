@@ -55,15 +55,22 @@ int ZVTracksMenu::preprocessList(const List& items)
 
 void ZVTracksMenu::analyzeList(const List& items)
 {
-    if (newRequest())
+    // A track list keeps the server's order and has no sliders nor radio rows: only images, lines and numbers.
+    if (newRequest()) {
+        clearAnalysis();
         playableTracks_ = 0;
-    // The flags follow the first page that shows images; pages after that leave them.
-    if (newRequest() || !hasImages())
-        ZVMenu::analyzeList(items);
+    }
     for (const Value& value : items) {
         Dict item = value.toDict();
-        if (item.isNull() || dictionaryForKey(item, paramsString_).isNull())
+        if (item.isNull())
             continue;
-        item.insert(QStringLiteral("playlistIndex"), QString::number(++playableTracks_));
+        if (!hasImages()) {
+            if (item.contains(QStringLiteral("icon")) || item.contains(QStringLiteral("icon-id")) ||
+                dictionaryForKey(item, QStringLiteral("window")).contains(QStringLiteral("icon")))
+                setHasImages();
+            countLines(item);
+        }
+        if (!dictionaryForKey(item, paramsString_).isNull())
+            item.insert(QStringLiteral("playlistIndex"), QString::number(++playableTracks_));
     }
 }

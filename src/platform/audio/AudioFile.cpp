@@ -124,7 +124,7 @@ std::unique_ptr<AudioFile> AudioFile::open(const QString& path, uint32_t hint)
 
 AudioFile::~AudioFile() = default;
 
-int64_t AudioFile::byteOffsetForPacket(int64_t packet) const
+int64_t AudioFile::byteOffsetForPacket(int64_t packet)
 {
     if (packet < 0)
         return 0;
@@ -135,10 +135,22 @@ int64_t AudioFile::byteOffsetForPacket(int64_t packet) const
     }
     if (format_.bytesPerPacket > 0)
         return dataStart_ + packet * format_.bytesPerPacket;
-    const double packets = format_.framesPerPacket ? duration_ * format_.sampleRate / format_.framesPerPacket : 0;
-    if (packets <= 0)
+    // Frames of their own sizes (MP3, ADTS): counted from the start, as no estimate is exact.
+    AVPacket* p = av_packet_alloc();
+    if (!p)
         return dataStart_;
-    return std::min(fileSize_, dataStart_ + int64_t(double(fileSize_ - dataStart_) * double(packet) / packets));
+    int64_t at = fileSize_;
+    for (int64_t n = 0; av_read_frame(io_->context, p) >= 0;) {
+        const bool ours = p->stream_index == streamIndex_ && p->pos >= 0;
+        const int64_t pos = p->pos;
+        av_packet_unref(p);
+        if (ours && n++ == packet) {
+            at = pos;
+            break;
+        }
+    }
+    av_packet_free(&p);
+    return at;
 }
 
 int64_t AudioFile::packetForFrame(int64_t frame) const

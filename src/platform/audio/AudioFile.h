@@ -22,9 +22,9 @@ public:
     int64_t packetForFrame(int64_t frame) const;
     // Seconds; 0 when unknown.
     double estimatedDuration() const { return duration_; }
-    // Where in the file the packet starts: exact with a packet index (MP4) or fixed-size
-    // packets, else estimated from the file's size and duration.
-    int64_t byteOffsetForPacket(int64_t packet) const;
+    // Where in the file the packet starts: from the packet index (MP4) or the fixed packet
+    // size, else found by reading the packets up to it (so asked once of a file opened for it).
+    int64_t byteOffsetForPacket(int64_t packet);
 
 private:
     struct Io;

@@ -325,10 +325,18 @@ public:
         if (discontinuity && sought_ && context_) {
             // A new read position: the bytes that follow start at the packet last sought.
             sought_ = false;
+            ended_ = false;
             data_.clear();
             base_ = seekTarget_;
-            readPos_ = base_;
             nextSample_ = seekPacket_;
+            if (indexed_) {
+                readPos_ = base_;
+            } else {
+                // The demuxer reads on from there, with nothing it held back from before.
+                avformat_flush(context_);
+                if (avio_seek(io_, seekTarget_, SEEK_SET) < 0)
+                    return AudioStatus::Invalid;
+            }
         }
         data_.append(data, qsizetype(size));
         return pump();
@@ -414,8 +422,12 @@ private:
     {
         if (ended_)
             return true;
+        // After a failed attempt the next waits for twice the bytes: a damaged
+        // header is not read again for every piece that arrives.
+        if (data_.size() < 2 * lastAttempt_)
+            return false;
         if (!mp4_)
-            return data_.size() >= std::max<int64_t>(64 << 10, 2 * lastAttempt_);
+            return data_.size() >= int64_t(64 << 10);
         int64_t at = 0;
         const int64_t size = data_.size();
         while (at + 8 <= size) {

@@ -111,8 +111,11 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCou
             return AudioStatus::Param;
         p.packets.push_back(d);
     }
+    // The queue's thread waits only for a first buffer: those queued behind it need no wake-up.
+    const bool first = pending_.empty();
     pending_.push_back(std::move(p));
-    wake_.notify_all();
+    if (first)
+        wake_.notify_all();
     return AudioStatus::NoErr;
 }
 
@@ -173,6 +176,13 @@ std::vector<AudioQueue::Buffer*> AudioQueue::takePendingLocked()
     return out;
 }
 
+void AudioQueue::waitForPlayingLocked(std::unique_lock<std::mutex>& lock)
+{
+    if (std::this_thread::get_id() == thread_.get_id())
+        return;
+    handedBack_.wait(lock, [this] { return playing_ == nullptr; });
+}
+
 void AudioQueue::handBack(const std::vector<Buffer*>& buffers)
 {
     for (Buffer* b : buffers)
@@ -195,7 +205,7 @@ OSStatus AudioQueue::stop(bool immediate)
     std::vector<Buffer*> returned;
     bool changed = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (disposing_)
             return AudioStatus::Invalid;
         returned = takePendingLocked();
@@ -211,6 +221,7 @@ OSStatus AudioQueue::stop(bool immediate)
         out->interrupt();
         out->setPaused(false);
         wake_.notify_all();
+        waitForPlayingLocked(lock);
     }
     handBack(returned);
     if (changed)
@@ -232,7 +243,7 @@ OSStatus AudioQueue::reset()
 {
     std::vector<Buffer*> returned;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (disposing_)
             return AudioStatus::Invalid;
         returned = takePendingLocked();
@@ -242,6 +253,7 @@ OSStatus AudioQueue::reset()
         secondsWritten_ = 0;
         active_.load()->interrupt();
         wake_.notify_all();
+        waitForPlayingLocked(lock);
     }
     handBack(returned);
     return AudioStatus::NoErr;
@@ -249,7 +261,6 @@ OSStatus AudioQueue::reset()
 
 OSStatus AudioQueue::setVolume(float volume)
 {
-    std::lock_guard lock(mutex_);
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     return AudioStatus::NoErr;
 }
@@ -335,11 +346,14 @@ void AudioQueue::run()
         if (!pending_.empty()) {
             Pending p = pending_.front();
             pending_.pop_front();
+            playing_ = p.buffer;
             lock.unlock();
             play(p);
             // Played, or cut short by a stop: either way it is free again.
             callback_(*this, &p.buffer->visible);
             lock.lock();
+            playing_ = nullptr;
+            handedBack_.notify_all();
             continue;
         }
         const bool drain = drainDecoder_;
@@ -428,12 +442,7 @@ bool AudioQueue::writePcm(const PcmFormat& format, const char* data, size_t size
         outputFormat_ = format;
         appliedVolume_ = -1;
     }
-    float volume;
-    {
-        std::lock_guard lock(mutex_);
-        volume = volume_;
-    }
-    volume *= ApplicationVolume::get();
+    const float volume = volume_.load() * ApplicationVolume::get();
     if (volume != appliedVolume_) {
         out->setVolume(volume);
         appliedVolume_ = volume;
@@ -442,7 +451,6 @@ bool AudioQueue::writePcm(const PcmFormat& format, const char* data, size_t size
     const size_t whole = size - size % frame;
     if (!out->write(data, whole))
         return false;
-    std::lock_guard lock(mutex_);
-    secondsWritten_ += double(whole / frame) / format.sampleRate;
+    secondsWritten_.fetch_add(double(whole / frame) / format.sampleRate);
     return true;
 }

@@ -58,11 +58,13 @@ public:
     // Starts at once whatever the time stamp says; resumes a paused queue.
     OSStatus start(std::optional<uint64_t> hostTime = std::nullopt);
     OSStatus pause();
-    // At once: every queued buffer is handed back. Else after what is queued has played.
+    // At once: every queued buffer is handed back, the one playing too, before it returns.
+    // Else after what is queued has played.
     OSStatus stop(bool immediate);
     // What is queued is decoded to its end (the decoder gives up what it holds).
     OSStatus flush();
-    // Hands back every queued buffer and forgets the decoder's state; keeps running.
+    // Hands back every queued buffer (the one playing too) and forgets the decoder's state;
+    // keeps running.
     OSStatus reset();
     OSStatus setVolume(float volume);
     OSStatus setMagicCookie(const QByteArray& cookie);
@@ -93,6 +95,8 @@ private:
     void notifyRunning();
     // Takes the queued buffers out; the caller hands them back without the lock.
     std::vector<Buffer*> takePendingLocked();
+    // Until the queue's thread has handed back the buffer it plays (cut short).
+    void waitForPlayingLocked(std::unique_lock<std::mutex>& lock);
     void handBack(const std::vector<Buffer*>& buffers);
 
     const StreamDescription format_;
@@ -102,6 +106,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> pending_;
+    Buffer* playing_ = nullptr;  // taken from pending_, not yet handed back
+    std::condition_variable handedBack_;
     std::vector<std::pair<uint32_t, PropertyListener>> listeners_;
     StreamDescription enqueueFormat_;
     QByteArray cookie_;
@@ -111,8 +117,9 @@ private:
     bool drainDecoder_ = false;
     bool resetDecoder_ = false;
     bool disposing_ = false;
-    float volume_ = 1.0f;
-    double secondsWritten_ = 0;
+    // Read on the queue's thread for every buffer: without the lock.
+    std::atomic<float> volume_{1.0f};
+    std::atomic<double> secondsWritten_{0};
 
     // Made with the queue; the chosen output, and nowhere once that fails.
     std::unique_ptr<AudioOutput> output_;

@@ -1,5 +1,8 @@
 #include "LifeCycle.h"
 
+#include "Log.h"
+
+#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
@@ -17,11 +20,30 @@ void LifeCycle::follow(QGuiApplication* application)
     connect(application, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { applicationStateChanged(state); });
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { post(Event::WillTerminate); });
+    followSessionLock();
+}
+
+void LifeCycle::followSessionLock()
+{
+    if (followsSessionLock_)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        Log::line(QStringLiteral("No session bus: a locked session is not seen"));
+        return;
+    }
+    // Any sender and path: the services differ from desktop to desktop.
+    for (const char* interface : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"})
+        bus.connect(QString(), QString(), QString::fromLatin1(interface), QStringLiteral("ActiveChanged"), this,
+                    SLOT(screenSaverActiveChanged(bool)));
+    followsSessionLock_ = true;
 }
 
 void LifeCycle::reset()
 {
-    seen_ = Seen::Inactive;
+    seen_ = Seen::NotYetActive;
+    applicationHidden_ = false;
+    sessionLocked_ = false;
     terminated_ = false;
 }
 
@@ -29,28 +51,50 @@ void LifeCycle::applicationStateChanged(Qt::ApplicationState state)
 {
     switch (state) {
     case Qt::ApplicationActive:
-        if (seen_ == Seen::Active)
-            break;
-        if (seen_ == Seen::Background)
-            post(Event::WillEnterForeground);
-        seen_ = Seen::Active;
-        post(Event::DidBecomeActive);
+        applicationHidden_ = false;
+        if (seen_ == Seen::NotYetActive) {
+            seen_ = Seen::Active;
+            post(Event::DidBecomeActive);
+            return;
+        }
         break;
     case Qt::ApplicationInactive:
-        if (seen_ == Seen::Active) {
-            seen_ = Seen::Inactive;
-            post(Event::WillResignActive);
-        }
+        applicationHidden_ = false;
         break;
     case Qt::ApplicationHidden:
     case Qt::ApplicationSuspended:
-        if (seen_ == Seen::Background)
-            break;
+        applicationHidden_ = true;
+        break;
+    }
+    update();
+}
+
+void LifeCycle::sessionLockChanged(bool locked)
+{
+    sessionLocked_ = locked;
+    update();
+}
+
+bool LifeCycle::windowOutOfSight() const
+{
+    if (!window_)
+        return false;
+    const QWindow::Visibility v = window_->visibility();
+    return v == QWindow::Hidden || v == QWindow::Minimized;
+}
+
+void LifeCycle::update()
+{
+    const bool seen = !applicationHidden_ && !sessionLocked_ && !windowOutOfSight();
+    if (!seen && seen_ != Seen::Background) {
         if (seen_ == Seen::Active)
             post(Event::WillResignActive);
         seen_ = Seen::Background;
         post(Event::DidEnterBackground);
-        break;
+    } else if (seen && seen_ == Seen::Background) {
+        post(Event::WillEnterForeground);
+        seen_ = Seen::Active;
+        post(Event::DidBecomeActive);
     }
 }
 
@@ -89,21 +133,7 @@ void LifeCycle::watchWindow(QWindow* window)
     if (!window)
         return;
     window->installEventFilter(this);
-    connect(window, &QWindow::activeChanged, this, &LifeCycle::windowChanged, Qt::UniqueConnection);
-    connect(window, &QWindow::visibilityChanged, this, &LifeCycle::windowChanged, Qt::UniqueConnection);
-}
-
-void LifeCycle::windowChanged()
-{
-    if (!window_)
-        return;
-    const QWindow::Visibility v = window_->visibility();
-    if (v == QWindow::Hidden || v == QWindow::Minimized)
-        applicationStateChanged(Qt::ApplicationHidden);
-    else if (window_->isActive() && seen_ != Seen::Active)
-        applicationStateChanged(Qt::ApplicationActive);
-    else if (!window_->isActive() && seen_ == Seen::Active)
-        applicationStateChanged(Qt::ApplicationInactive);
+    connect(window, &QWindow::visibilityChanged, this, &LifeCycle::update, Qt::UniqueConnection);
 }
 
 bool LifeCycle::eventFilter(QObject* watched, QEvent* event)

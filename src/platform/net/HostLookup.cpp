@@ -1,16 +1,19 @@
 #include "HostLookup.h"
 
+#include "HandOffQueue.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace HostLookup {
 namespace {
@@ -49,8 +52,9 @@ Answer systemResolve(const QString& host)
     return a;
 }
 
-// The answers of this run, and the lookups on their way. Answers are handed
-// back on the thread of the application object.
+// The answers of this run, and the lookups on their way: each on a thread of
+// its own, its answer handed back on the thread of the application object.
+// The application object waits for the lookups still running when it goes.
 class LookupCache final : public QObject {
 public:
     struct Waiter {
@@ -62,8 +66,10 @@ public:
     {
         static LookupCache* cache = [] {
             auto* c = new LookupCache();  // lives for the process
-            if (QCoreApplication* app = QCoreApplication::instance())
+            if (QCoreApplication* app = QCoreApplication::instance()) {
                 c->moveToThread(app->thread());
+                qAddPostRoutine([] { shared().joinAll(); });
+            }
             return c;
         }();
         return *cache;
@@ -71,7 +77,7 @@ public:
 
     std::optional<Answer> cached(const QString& key) const
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         const auto it = answers_.constFind(key);
         return it == answers_.constEnd() ? std::nullopt : std::optional<Answer>(*it);
     }
@@ -80,61 +86,78 @@ public:
     // any) hears its answer.
     void start(const QString& key, std::optional<Waiter> waiter = std::nullopt)
     {
-        {
-            QMutexLocker lock(&mutex_);
-            const bool running = waiting_.contains(key);
-            QList<Waiter>& list = waiting_[key];
-            if (waiter)
-                list.append(std::move(*waiter));
-            if (running)
-                return;
-        }
-        const auto resolver = currentResolver();
-        QThreadPool::globalInstance()->start([this, key, resolver] {
+        const std::lock_guard lock(mutex_);
+        const bool running = waiting_.contains(key);
+        QList<Waiter>& list = waiting_[key];
+        if (waiter)
+            list.append(std::move(*waiter));
+        if (running)
+            return;
+        const auto resolver = resolverLocked();
+        threads_[key] = std::thread([this, key, resolver] {
             const Answer a = resolver(key);
-            QMetaObject::invokeMethod(this, [this, key, a] { finished(key, a); }, Qt::QueuedConnection);
+            HandOffQueue::toMainThread(this, [this, key, a] { finished(key, a); });
         });
     }
 
     Answer resolveHere(const QString& key)
     {
         const Answer a = currentResolver()(key);
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         answers_.insert(key, a);
         return a;
     }
 
     void setResolver(std::function<Answer(const QString&)> r)
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         resolver_ = std::move(r);
     }
     void forget()
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         answers_.clear();
     }
     int inFlight() const
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         return int(waiting_.size());
     }
 
 private:
+    std::function<Answer(const QString&)> resolverLocked() const { return resolver_ ? resolver_ : systemResolve; }
     std::function<Answer(const QString&)> currentResolver() const
     {
-        QMutexLocker lock(&mutex_);
-        return resolver_ ? resolver_ : systemResolve;
+        const std::lock_guard lock(mutex_);
+        return resolverLocked();
+    }
+
+    void joinAll()
+    {
+        std::map<QString, std::thread> running;
+        {
+            const std::lock_guard lock(mutex_);
+            running.swap(threads_);
+        }
+        for (auto& [key, thread] : running)
+            thread.join();
     }
 
     void finished(const QString& key, const Answer& a)
     {
         QList<Waiter> waiters;
+        std::thread done;
         {
-            QMutexLocker lock(&mutex_);
+            const std::lock_guard lock(mutex_);
             answers_.insert(key, a);
             waiters = waiting_.take(key);
+            if (const auto it = threads_.find(key); it != threads_.end()) {
+                done = std::move(it->second);
+                threads_.erase(it);
+            }
         }
+        if (done.joinable())
+            done.join();  // it ends right after handing the answer over
         for (const Waiter& w : waiters) {
             if (!w.context)
                 continue;
@@ -143,9 +166,10 @@ private:
         }
     }
 
-    mutable QMutex mutex_;
+    mutable std::mutex mutex_;
     QHash<QString, Answer> answers_;
     QHash<QString, QList<Waiter>> waiting_;
+    std::map<QString, std::thread> threads_;
     std::function<Answer(const QString&)> resolver_;
 };
 

@@ -1,5 +1,6 @@
 #include "SocketReadStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -124,6 +125,7 @@ void SocketReadStream::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    aheadAt_ = aheadEnd_ = 0;
     setDone();
 }
 
@@ -131,6 +133,8 @@ bool SocketReadStream::hasBytesAvailable()
 {
     if (fd_ < 0 || cancelled_)
         return false;
+    if (aheadAt_ < aheadEnd_)
+        return true;
     int n = 0;
     return ::ioctl(fd_, FIONREAD, &n) == 0 && n > 0;
 }
@@ -139,6 +143,27 @@ int64_t SocketReadStream::read(char* buffer, int64_t maxBytes)
 {
     if (maxBytes <= 0)
         return 0;
+    if (fd_ < 0 || cancelled_)
+        return -1;
+    if (aheadAt_ == aheadEnd_) {
+        if (maxBytes >= kReadAhead)
+            return receive(buffer, maxBytes);
+        if (!ahead_)
+            ahead_ = std::make_unique<char[]>(size_t(kReadAhead));
+        const int64_t n = receive(ahead_.get(), kReadAhead);
+        if (n <= 0)
+            return n;
+        aheadAt_ = 0;
+        aheadEnd_ = n;
+    }
+    const int64_t n = std::min(maxBytes, aheadEnd_ - aheadAt_);
+    std::memcpy(buffer, ahead_.get() + aheadAt_, size_t(n));
+    aheadAt_ += n;
+    return n;
+}
+
+int64_t SocketReadStream::receive(char* buffer, int64_t maxBytes)
+{
     for (;;) {
         if (fd_ < 0 || cancelled_)
             return -1;
@@ -167,6 +192,8 @@ ReadStream::Event SocketReadStream::pendingEvent()
 {
     if (fd_ < 0 || cancelled_)
         return Event::ErrorOccurred;
+    if (aheadAt_ < aheadEnd_)
+        return Event::HasBytesAvailable;
     int n = 0;
     if (::ioctl(fd_, FIONREAD, &n) == 0 && n > 0)
         return Event::HasBytesAvailable;

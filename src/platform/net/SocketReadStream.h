@@ -1,6 +1,7 @@
 // SocketReadStream: a TCP connection to a host and port for a worker
 // thread: the request goes out whole on the write side, the reply is read
-// on the read side. Connecting and every wait can be cancelled.
+// on the read side, whatever has come at once (small reads are served from
+// it). Connecting and every wait can be cancelled.
 #pragma once
 
 #include "ReadStream.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <memory>
 
 class SocketReadStream final : public ReadStream {
 public:
@@ -24,14 +26,19 @@ public:
     void cancel() override;
     bool isCancelled() const override { return cancelled_.load(); }
     QString errorText() const override { return error_; }
-    int eventDescriptor() const override { return fd_; }
+    // Bytes already taken from the socket need no waiting.
+    int eventDescriptor() const override { return aheadAt_ < aheadEnd_ ? -1 : fd_; }
     Event pendingEvent() override;
 
     static constexpr int kConnectTimeoutMs = 10000;
+    // The most one read from the socket takes; reads asking for less are served from it.
+    static constexpr int64_t kReadAhead = 64 << 10;
 
 private:
     // Waits for the events on the socket; false when cancelled, timed out or failed.
     bool waitFor(short events, int timeoutMs);
+    // Up to the bytes asked into the buffer, waiting for at least one; as read().
+    int64_t receive(char* buffer, int64_t maxBytes);
 
     const QString host_;
     const uint16_t port_;
@@ -40,4 +47,7 @@ private:
     std::atomic<bool> cancelled_{false};
     bool connected_ = false;
     QString error_;
+    std::unique_ptr<char[]> ahead_;  // taken from the socket, not yet read
+    int64_t aheadAt_ = 0;
+    int64_t aheadEnd_ = 0;
 };

@@ -14,7 +14,9 @@ bool UdpSocket::open(quint16 port, quint32 address)
     close();
     socket_ = new QUdpSocket(this);
     const QHostAddress bindAddress = address ? QHostAddress(address) : QHostAddress(QHostAddress::AnyIPv4);
-    if (!socket_->bind(bindAddress, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    // Never shared: with address reuse the kernel may hand out a port another
+    // socket holds, and whichever bound last hears every datagram sent to it.
+    if (!socket_->bind(bindAddress, port, QAbstractSocket::DontShareAddress)) {
         close();
         return false;
     }

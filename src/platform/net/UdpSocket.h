@@ -1,6 +1,6 @@
 // UdpSocket: a plain IPv4 UDP socket on the run loop with broadcast allowed.
 // Unbound sockets take any free port, so replies come back to the port the
-// datagrams leave from. Every arriving datagram goes to the handler with its
+// datagrams leave from; no other socket can share a port one of ours holds. Every arriving datagram goes to the handler with its
 // sender; nothing larger than one datagram is ever read.
 #pragma once
 
@@ -26,7 +26,8 @@ public:
     explicit UdpSocket(QObject* parent = nullptr);
     ~UdpSocket() override;
 
-    // Binds to the address (0: any) and port (0: any free one); false on failure.
+    // Binds to the address (0: any) and port (0: any free one) for this socket
+    // alone; false on failure, a port already taken included.
     bool open(quint16 port = 0, quint32 address = 0);
     void close();
     bool isOpen() const;

@@ -6,13 +6,16 @@
 
 namespace {
 std::atomic<bool> idleTimerDisabled{false};
+std::atomic<Application::StatusBarStyle> statusBar{Application::StatusBarStyle::Default};
 }
 
 Window* Application::keyWindow() { return Window::keyWindow(); }
 
 void Application::setStatusBarHidden(bool, bool) {}
 
-void Application::setStatusBarStyle(StatusBarStyle, bool) {}
+void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBar = style; }
+
+Application::StatusBarStyle Application::statusBarStyle() { return statusBar; }
 
 void Application::setNetworkActivityIndicatorVisible(bool) {}
 

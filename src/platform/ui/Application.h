@@ -1,6 +1,6 @@
 // Application: what the screens ask of the application object: the key
-// window, and the status bar calls, which do nothing here (the window draws a
-// plain strip); the idle timer, kept as a flag (the desktop's own screen
+// window, and the status bar calls, which change nothing on screen here (the
+// window draws a plain strip; the style asked for is kept); the idle timer, kept as a flag (the desktop's own screen
 // saver rules apply); proximity monitoring, which a desktop never has.
 #pragma once
 
@@ -14,6 +14,7 @@ public:
     static void setStatusBarHidden(bool hidden, bool animated = false);
     static bool isStatusBarHidden() { return false; }
     static void setStatusBarStyle(StatusBarStyle style, bool animated = false);
+    static StatusBarStyle statusBarStyle();
     static void setNetworkActivityIndicatorVisible(bool visible);
     static bool isIdleTimerDisabled();
     static void setIdleTimerDisabled(bool disabled);

@@ -132,11 +132,12 @@ QString Label::truncated(const QString& line, const Font& font, qreal width) con
         mode = Qt::ElideMiddle;
         break;
     case LineBreakMode::TailTruncation:
+    case LineBreakMode::WordWrap:
+    case LineBreakMode::CharacterWrap:
+        // A wrapped text that needs more lines than it has ends at the edge too.
         mode = Qt::ElideRight;
         break;
     case LineBreakMode::Clip:
-    case LineBreakMode::WordWrap:
-    case LineBreakMode::CharacterWrap:
         return line;
     }
     // The elided text can come out a little wider than asked; ask again for less.
@@ -166,10 +167,12 @@ QStringList Label::layoutLines(const Font& font, qreal width, qreal height) cons
         QTextLayout layout(para, font.qfont());
         layout.setTextOption(option);
         layout.beginLayout();
+        bool laidOut = false;
         while (true) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
+            laidOut = true;
             line.setLineWidth(width);
             if (int(out.size()) == maxLines - 1) {
                 // The last line that fits takes the rest of the text, truncated.
@@ -183,7 +186,8 @@ QStringList Label::layoutLines(const Font& font, qreal width, qreal height) cons
             out.append(para.mid(line.textStart(), line.textLength()).trimmed());
         }
         layout.endLayout();
-        if (para.isEmpty())
+        // An empty paragraph is one empty line, however the layout treats it.
+        if (!laidOut)
             out.append(QString());
     }
     return out;

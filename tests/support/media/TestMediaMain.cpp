@@ -1,11 +1,11 @@
 // The test files' generator, a program of its own: FLAC with libFLAC's
 // encoder, Ogg Vorbis with libvorbisenc (this process never loads the
 // integer Vorbis decoder, whose symbols clash with libvorbis), MP3, AAC and
-// Apple Lossless with FFmpeg's encoders, WAVE by hand.
+// Apple Lossless (and AIFF and CAF) with FFmpeg's encoders and muxers, WAVE by hand.
 //
 //   kalvex_test_media KIND PATH [SECONDS [RATE [CHANNELS [BITS]]]]
 //   KIND: flac ogg ogg-chained ogg-chained-new-format mp3 aac-adts aac-m4a
-//         alac-m4a alac-m4a-tail wav raw
+//         alac-m4a alac-m4a-tail wav aiff caf raw
 // A lossless kind also writes PATH.raw: the signal's samples, little-endian.
 #include "TestSignal.h"
 
@@ -306,6 +306,10 @@ int main(int argc, char** argv)
         ok = ffmpeg(path, s, "alac", "ipod", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "wav")
         ok = wav(path, s);
+    else if (kind == "aiff")
+        ok = ffmpeg(path, s, "pcm_s16be", "aiff", 0, false) && writeRaw(path + ".raw", s);
+    else if (kind == "caf")
+        ok = ffmpeg(path, s, "pcm_s16le", "caf", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "raw")
         ok = writeRaw(path, s) && writeRaw(path + ".raw", s);
     if (!ok) {
