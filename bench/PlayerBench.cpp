@@ -7,6 +7,8 @@
 // and how often the buffers ran dry).
 #include "AudioSourceDouble.h"
 #include "AudioStreamer.h"
+#include "FlacInterleave.h"
+#include "OGGReader.h"
 #include "SocketReadStream.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -25,7 +27,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -97,12 +101,20 @@ public:
     TakingOutput() : PacedOutput(Pace::AsFed) {}
     QString name() const override { return QStringLiteral("taking"); }
 
+    // Every byte the outputs of this process have taken.
+    static std::atomic<uint64_t>& taken()
+    {
+        static std::atomic<uint64_t> bytes{0};
+        return bytes;
+    }
+
 protected:
     bool consume(const char* data, size_t size) override
     {
         for (size_t at = 0; at < size; at += sizeof taken_)
             std::memcpy(taken_, data + at, std::min(size - at, sizeof taken_));
         benchmark::DoNotOptimize(taken_);
+        taken() += size;
         return true;
     }
 
@@ -172,18 +184,24 @@ double processCpuSeconds()
 }
 
 
-// libFLAC alone over the file in memory, its frames taken and dropped.
-void flacAlone(const QByteArray& file)
+// Both sides of a ratio make the same PCM from the same file: the baselines below interleave
+// each decoded block into a buffer they reuse, as the readers do, and answer how many bytes
+// they made, which must be what the output took from the streamer.
+
+// libFLAC alone over the file in memory, each frame interleaved as the reader does.
+uint64_t flacAlone(const QByteArray& file)
 {
-    struct Source {
+    struct Client {
         const QByteArray* bytes;
         qsizetype at = 0;
-    } source{&file};
+        std::vector<char> pcm;
+        uint64_t made = 0;
+    } client{&file, 0, {}, 0};
     FLAC__StreamDecoder* d = FLAC__stream_decoder_new();
     FLAC__stream_decoder_init_stream(
         d,
-        [](const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client) {
-            auto* s = static_cast<Source*>(client);
+        [](const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* c) {
+            auto* s = static_cast<Client*>(c);
             const size_t n = std::min<size_t>(*bytes, size_t(s->bytes->size() - s->at));
             std::memcpy(buffer, s->bytes->constData() + s->at, n);
             s->at += qsizetype(n);
@@ -191,26 +209,128 @@ void flacAlone(const QByteArray& file)
             return n ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
         },
         nullptr, nullptr, nullptr, nullptr,
-        [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void*) {
-            benchmark::DoNotOptimize(buffer[0][frame->header.blocksize - 1]);
+        [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void* c) {
+            auto* s = static_cast<Client*>(c);
+            const unsigned bytesPerSample = frame->header.bits_per_sample / 8;
+            const size_t size = size_t(frame->header.blocksize) * frame->header.channels * bytesPerSample;
+            if (s->pcm.size() < size)
+                s->pcm.resize(size);
+            interleaveFlac(buffer, frame->header.channels, bytesPerSample, 0, frame->header.blocksize, s->pcm.data());
+            benchmark::DoNotOptimize(s->pcm.data());
+            s->made += size;
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         },
-        nullptr, [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}, &source);
+        nullptr, [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}, &client);
     FLAC__stream_decoder_process_until_end_of_stream(d);
     FLAC__stream_decoder_delete(d);
+    return client.made;
+}
+
+// Tremor alone over the file in memory (one logical stream), each block of PCM made as the
+// reader makes it.
+uint64_t oggAlone(const QByteArray& file)
+{
+    ogg_sync_state oy;
+    ogg_sync_init(&oy);
+    char* in = ogg_sync_buffer(&oy, long(file.size()));
+    std::memcpy(in, file.constData(), size_t(file.size()));
+    ogg_sync_wrote(&oy, long(file.size()));
+    ogg_stream_state os;
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_info_init(&vi);
+    vorbis_comment_init(&vc);
+    bool open = false;
+    int headers = 0;
+    std::vector<char> pcm;
+    uint64_t made = 0;
+    ogg_page page;
+    while (ogg_sync_pageout(&oy, &page) == 1) {
+        if (!open) {
+            ogg_stream_init(&os, ogg_page_serialno(&page));
+            open = true;
+        }
+        ogg_stream_pagein(&os, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&os, &packet) == 1) {
+            if (headers < 3) {
+                if (vorbis_synthesis_headerin(&vi, &vc, &packet) == 0 && ++headers == 3) {
+                    vorbis_synthesis_init(&vd, &vi);
+                    vorbis_block_init(&vd, &vb);
+                }
+                continue;
+            }
+            if (vorbis_synthesis(&vb, &packet) == 0)
+                vorbis_synthesis_blockin(&vd, &vb);
+            ogg_int32_t** samples;
+            int n;
+            while ((n = vorbis_synthesis_pcmout(&vd, &samples)) > 0) {
+                pcm.resize(size_t(n) * size_t(vi.channels) * 2);
+                char* out = pcm.data();
+                for (int i = 0; i < n; ++i) {
+                    for (int ch = 0; ch < vi.channels; ++ch) {
+                        const int16_t v = OGGReader::toSample(samples[ch][i]);
+                        *out++ = char(v & 0xFF);
+                        *out++ = char((v >> 8) & 0xFF);
+                    }
+                }
+                benchmark::DoNotOptimize(pcm.data());
+                made += pcm.size();
+                vorbis_synthesis_read(&vd, n);
+            }
+        }
+    }
+    if (headers >= 3) {
+        vorbis_block_clear(&vb);
+        vorbis_dsp_clear(&vd);
+    }
+    if (open)
+        ogg_stream_clear(&os);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    ogg_sync_clear(&oy);
+    return made;
+}
+
+// The streamer's turn against the decoder's; fails the bench when the two made different PCM.
+template <typename Alone>
+void throughStreamerOverAlone(benchmark::State& state, const QByteArray& file, char format, Alone alone)
+{
+    uint64_t streamed = 0, made = 0;
+    medianRatioInAlternateTurns(
+        state,
+        [&] {
+            const uint64_t before = TakingOutput::taken();
+            throughStreamer(file, format);
+            streamed = TakingOutput::taken() - before;
+        },
+        [&] { made = alone(file); });
+    if (streamed != made)
+        state.SkipWithError("the streamer's output differs in size from the decoder's own");
 }
 
 void BM_FlacThroughStreamer(benchmark::State& state)
 {
-    ratioInTurns(state, [] { throughStreamer(fixture().flac, 'f'); }, [] { flacAlone(fixture().flac); });
+    throughStreamerOverAlone(state, fixture().flac, 'f', flacAlone);
 }
-BENCHMARK(BM_FlacThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FlacThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_OggThroughStreamer(benchmark::State& state)
 {
-    ratioInTurns(state, [] { throughStreamer(fixture().ogg, 'o'); }, [] { benchmark::DoNotOptimize(decodeOggWhole(fixture().ogg)); });
+    throughStreamerOverAlone(state, fixture().ogg, 'o', oggAlone);
 }
-BENCHMARK(BM_OggThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OggThroughStreamer)->Unit(benchmark::kMillisecond)->Iterations(11);
+
+// The same decoding on both sides: how near 1 the turns of the pairs above come for equal work.
+void BM_FlacAloneOverItself(benchmark::State& state)
+{
+    medianRatioInAlternateTurns(
+        state, [] { benchmark::DoNotOptimize(flacAlone(fixture().flac)); },
+        [] { benchmark::DoNotOptimize(flacAlone(fixture().flac)); });
+}
+BENCHMARK(BM_FlacAloneOverItself)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // From the start of a stream to the first PCM the output is handed.
 class FirstWriteOutput final : public PacedOutput {

@@ -2,19 +2,15 @@
 
 #include "AudioStreamer.h"
 #include "AudioTypes.h"
+#include "FlacInterleave.h"
 #include "LocalFiles.h"
 #include "Log.h"
 #include "ReadStream.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
 #include <mutex>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -43,58 +39,6 @@ bool stuck(FLAC__StreamDecoderState s)
 
 // Decoded frames go on to the streamer in blocks of about this much: several of its buffers.
 constexpr size_t kHandOver = 128 << 10;
-
-template <unsigned Bytes>
-char* put(char* out, FLAC__int32 sample)
-{
-    const uint32_t v = uint32_t(sample);
-    if constexpr (Bytes == 2) {
-        qToLittleEndian<uint16_t>(uint16_t(v), out);
-    } else if constexpr (Bytes == 4) {
-        qToLittleEndian<uint32_t>(v, out);
-    } else {
-        for (unsigned b = 0; b < Bytes; ++b)
-            out[b] = char(v >> (8 * b));
-    }
-    return out + Bytes;
-}
-
-// One frame's channels interleaved, each sample low byte first.
-template <unsigned Bytes>
-void interleave(const FLAC__int32* const buffer[], unsigned channels, unsigned blocksize, char* out)
-{
-#if defined(__SSE2__)
-    if constexpr (Bytes == 2) {
-        if (channels == 2) {
-            // The common case, four frames at a time: each sample's low 16 bits, left and right.
-            const FLAC__int32* left = buffer[0];
-            const FLAC__int32* right = buffer[1];
-            unsigned i = 0;
-            for (; i + 4 <= blocksize; i += 4) {
-                const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
-                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
-                const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
-                const __m128i frames = _mm_packs_epi32(low16(_mm_unpacklo_epi32(l, r)), low16(_mm_unpackhi_epi32(l, r)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(i)), frames);
-            }
-            out += 4 * size_t(i);
-            for (; i < blocksize; ++i)
-                out = put<2>(put<2>(out, left[i]), right[i]);
-            return;
-        }
-    }
-#endif
-    if (channels == 2) {
-        const FLAC__int32* left = buffer[0];
-        const FLAC__int32* right = buffer[1];
-        for (unsigned i = 0; i < blocksize; ++i)
-            out = put<Bytes>(put<Bytes>(out, left[i]), right[i]);
-        return;
-    }
-    for (unsigned i = 0; i < blocksize; ++i)
-        for (unsigned ch = 0; ch < channels; ++ch)
-            out = put<Bytes>(out, buffer[ch][i]);
-}
 
 }  // namespace
 
@@ -241,20 +185,7 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
     const size_t size = size_t(blocksize) * channels * bytesPerSample;
     if (block_.size() < staged_ + size)
         block_.resize(std::max(staged_ + size, kHandOver + size));
-    char* out = block_.data() + staged_;
-    switch (bytesPerSample) {
-    case 1:
-        interleave<1>(buffer, channels, blocksize, out);
-        break;
-    case 2:
-        interleave<2>(buffer, channels, blocksize, out);
-        break;
-    case 3:
-        interleave<3>(buffer, channels, blocksize, out);
-        break;
-    default:
-        interleave<4>(buffer, channels, blocksize, out);
-    }
+    interleaveFlac(buffer, channels, bytesPerSample, 0, blocksize, block_.data() + staged_);
     staged_ += size;
     stagedFrames_ += blocksize;
     // The first frame goes on by itself: it sizes the streamer's buffers and starts the stream
