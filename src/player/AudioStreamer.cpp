@@ -244,7 +244,7 @@ void AudioStreamer::failWithErrorCode(int code)
         setState(Stopping);
         if (audioQueue_)
             audioQueue_->stop(true);
-        disposeQueue();
+        retireQueue();
     }
 }
 
@@ -393,6 +393,7 @@ void AudioStreamer::resetBuffer()
     fillBufferIndex_ = 0;
     bytesFilled_ = 0;
     packetsFilled_ = 0;
+    ++fillGeneration_;
     releaseAllBuffers();
 }
 

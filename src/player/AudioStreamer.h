@@ -150,6 +150,8 @@ public:
     void setAudioDescription(const StreamDescription& description) override;
     void handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
                             const PacketDescription* packets) override;
+    PcmRoom pcmRoom(uint32_t frames, uint32_t bytes) override;
+    void pcmWritten(uint32_t bytes, uint32_t frames) override;
 
 Q_SIGNALS:
     // With each notification: the state the change led to (it may have moved on since).
@@ -207,6 +209,9 @@ private:
     void primeQueue();
     void handleBufferComplete(AudioQueueBuffer* buffer);
     void releaseAllBuffers();
+    // The queue goes; its buffers, which a reader may be writing into, stay until the
+    // receiving thread's clean-up.
+    void retireQueue();
     void disposeQueue();
     void handlePropertyChange(uint32_t property);
     void postOnMainThread(const QString& name);
@@ -230,6 +235,7 @@ private:
     std::unique_ptr<ReadStream> stream_;
     std::unique_ptr<AudioFileStream> audioFileStream_;
     std::unique_ptr<AudioQueue> audioQueue_;
+    std::unique_ptr<AudioQueue> retiredQueue_;  // stopped, its buffers kept for the clean-up
     StreamDescription asbd_;
     bool headersParsed_ = false;
     bool discontinuous_ = false;
@@ -245,6 +251,8 @@ private:
     std::atomic<uint32_t> packetBufferSize_{0};
     std::atomic<uint32_t> bytesFilled_{0};
     uint32_t packetsFilled_ = 0;
+    uint32_t fillGeneration_ = 0;  // moves on when the buffer being filled is emptied or goes
+    uint32_t roomGeneration_ = 0;  // the fill generation of the room last given
     mutable std::mutex queueBuffersMutex_;
     std::condition_variable queueBufferReadyCondition_;
     std::array<bool, kNumAQBufs> inuse_{};

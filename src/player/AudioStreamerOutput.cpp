@@ -80,6 +80,45 @@ void AudioStreamer::handleAudioPackets(const char* data, uint32_t numberBytes, u
     }
 }
 
+AudioStreamer::PcmRoom AudioStreamer::pcmRoom(uint32_t frames, uint32_t bytes)
+{
+    std::lock_guard l(lock_);
+    if (isFinishing() || passInterrupted_)
+        return {};
+    if (bitRate_ == 0)
+        bitRate_ = std::numeric_limits<uint32_t>::max();
+    discontinuous_ = false;
+    if (!audioQueue_) {
+        createQueue(frames, bytes);
+        if (!audioQueue_)
+            return {};
+        // A seek asked before the first audio is performed now that the stream has begun.
+        if (seekWasRequested_)
+            passInterrupted_ = true;
+        if (isFinishing() || passInterrupted_)
+            return {};
+    }
+    const uint32_t filled = bytesFilled_;
+    const uint32_t size = packetBufferSize_;
+    // Full and not handed on: a seek leaves it.
+    if (filled >= size)
+        return {};
+    roomGeneration_ = fillGeneration_;
+    return {static_cast<char*>(audioQueueBuffer_[fillBufferIndex_]->audioData) + filled, size - filled};
+}
+
+void AudioStreamer::pcmWritten(uint32_t bytes, uint32_t)
+{
+    std::lock_guard l(lock_);
+    // Written into a buffer emptied meanwhile (or of a stream that ends): dropped.
+    if (bytes == 0 || isFinishing() || passInterrupted_ || !audioQueue_ || roomGeneration_ != fillGeneration_)
+        return;
+    bytesFilled_ = std::min<uint32_t>(packetBufferSize_, bytesFilled_ + bytes);
+    packetsFilled_ = 0;
+    if (bytesFilled_ >= packetBufferSize_)
+        enqueueBuffer();
+}
+
 void AudioStreamer::createQueue(uint32_t packets, uint32_t bytes)
 {
     sampleRate_ = asbd_.sampleRate;
@@ -221,6 +260,7 @@ void AudioStreamer::enqueueBuffer()
         fillBufferIndex_ = (index + 1) % kNumAQBufs;
         bytesFilled_ = 0;
         packetsFilled_ = 0;
+        ++fillGeneration_;
         waitFor = fillBufferIndex_;
     }
     // Reading stops here while every buffer is queued; while the queue plays, until a quarter of
@@ -292,15 +332,23 @@ void AudioStreamer::releaseAllBuffers()
     queueBufferReadyCondition_.notify_all();
 }
 
-void AudioStreamer::disposeQueue()
+void AudioStreamer::retireQueue()
 {
     std::lock_guard l(lock_);
     if (!audioQueue_)
         return;
-    audioQueue_.reset();
+    retiredQueue_ = std::move(audioQueue_);
     audioQueueBuffer_.fill(nullptr);
-    // The buffers went with the queue: nobody waits for one of them any more.
+    ++fillGeneration_;
+    // The buffers are out of use: nobody waits for one of them any more.
     releaseAllBuffers();
+}
+
+void AudioStreamer::disposeQueue()
+{
+    std::lock_guard l(lock_);
+    retireQueue();
+    retiredQueue_.reset();
 }
 
 bool AudioStreamer::stopQueueForSeek()
@@ -315,6 +363,7 @@ bool AudioStreamer::stopQueueForSeek()
     fillBufferIndex_ = 0;
     bytesFilled_ = 0;
     packetsFilled_ = 0;
+    ++fillGeneration_;
     discontinuous_ = true;  // the bytes that follow come from elsewhere in the file
     return true;
 }

@@ -37,8 +37,9 @@ bool stuck(FLAC__StreamDecoderState s)
            s == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || s == FLAC__STREAM_DECODER_UNINITIALIZED;
 }
 
-// Decoded frames go on to the streamer in blocks of about this much: several of its buffers.
-constexpr size_t kHandOver = 128 << 10;
+// A pass ends once it has decoded about this much, several of the streamer's buffers, so that
+// the receiving thread looks at its other work between passes.
+constexpr size_t kPassBytes = 128 << 10;
 
 }  // namespace
 
@@ -89,19 +90,19 @@ void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
 
 void FlacReader::handOver()
 {
-    if (staged_ == 0 || !st_)
-        return;
-    const size_t bytes = staged_;
-    const unsigned frames = stagedFrames_;
-    staged_ = 0;
-    stagedFrames_ = 0;
-    handedOn_ = true;
-    st_->handleAudioPackets(block_.data(), uint32_t(bytes), frames, nullptr);
+    const uint32_t bytes = written_;
+    const uint32_t frames = writtenFrames_;
+    room_ = {};
+    written_ = 0;
+    writtenFrames_ = 0;
+    if (bytes > 0 && st_)
+        st_->pcmWritten(bytes, frames);
 }
 
 void FlacReader::decode(bool drain)
 {
     passEnds_ = false;
+    passBytes_ = 0;
     while (flac_ && !ended_ && (drain || !passEnds_) && !st_->passMustEnd()) {
         const FLAC__bool ok = FLAC__stream_decoder_process_single(flac_);
         const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(flac_);
@@ -182,17 +183,28 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
         started_ = true;
         sent_ = {frame->header.sample_rate, channels, bits};
     }
-    const size_t size = size_t(blocksize) * channels * bytesPerSample;
-    if (block_.size() < staged_ + size)
-        block_.resize(std::max(staged_ + size, kHandOver + size));
-    interleaveFlac(buffer, channels, bytesPerSample, 0, blocksize, block_.data() + staged_);
-    staged_ += size;
-    stagedFrames_ += blocksize;
-    // The first frame goes on by itself: it sizes the streamer's buffers and starts the stream
-    // soonest. Later ones go on together, once the block is full or the pass ends.
-    if (!handedOn_)
-        handOver();
-    else if (staged_ >= kHandOver)
+    // Straight into the streamer's buffers, as many frames as the one being filled takes at a
+    // time; a full one goes on before the rest of the block.
+    const uint32_t frameBytes = channels * bytesPerSample;
+    for (unsigned done = 0; done < blocksize;) {
+        if (room_.size - written_ < frameBytes) {
+            handOver();
+            room_ = st_->pcmRoom(blocksize, blocksize * frameBytes);
+            if (room_.size < frameBytes) {
+                // Nowhere to go (the stream stops or seeks): the rest of the block is dropped.
+                room_ = {};
+                passEnds_ = true;
+                return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+            }
+        }
+        const unsigned n = std::min(blocksize - done, (room_.size - written_) / frameBytes);
+        interleaveFlac(buffer, channels, bytesPerSample, done, n, room_.data + written_);
+        written_ += n * frameBytes;
+        writtenFrames_ += n;
+        done += n;
+    }
+    passBytes_ += size_t(blocksize) * frameBytes;
+    if (passBytes_ >= kPassBytes)
         passEnds_ = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -216,8 +228,9 @@ void FlacReader::resetStream()
     FLAC__stream_decoder_flush(flac_);
     ended_ = false;
     draining_ = false;
-    staged_ = 0;  // from the old position
-    stagedFrames_ = 0;
+    room_ = {};  // frames of the old position
+    written_ = 0;
+    writtenFrames_ = 0;
 }
 
 int FlacReader::getSeekOffset(const QString& path, int seconds)

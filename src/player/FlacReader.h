@@ -6,7 +6,6 @@
 
 #include <FLAC/stream_decoder.h>
 
-#include <vector>
 
 class FlacReader final : public StreamReader {
 public:
@@ -27,11 +26,11 @@ public:
     void error(FLAC__StreamDecoderErrorStatus status);
 
 private:
-    // Decodes until a read has taken all the input there was, or a block is full (or,
-    // draining, to the end).
+    // Decodes until a read has taken all the input there was, or a block's worth has gone
+    // on (or, draining, to the end).
     void decode(bool drain);
     void finishDecoder();
-    // The frames decoded so far go on to the streamer together.
+    // What was written into the streamer's room goes on as filled.
     void handOver();
 
     FLAC__StreamDecoder* flac_ = nullptr;
@@ -44,8 +43,8 @@ private:
     bool ended_ = false;  // the decoder met the end of the stream
     ReadStream* readStream_ = nullptr;
     StreamerFeed* st_ = nullptr;
-    std::vector<char> block_;  // decoded frames not yet handed on, interleaved
-    size_t staged_ = 0;
-    unsigned stagedFrames_ = 0;
-    bool handedOn_ = false;  // the first frame has gone on
+    StreamerFeed::PcmRoom room_;  // where the frames go, straight from the decoder
+    uint32_t written_ = 0;        // into the room, not yet handed on
+    uint32_t writtenFrames_ = 0;
+    size_t passBytes_ = 0;  // decoded in this pass
 };

@@ -5,6 +5,20 @@
 
 #include <mutex>
 
+StreamerFeed::PcmRoom StreamerFeed::pcmRoom(uint32_t, uint32_t bytes)
+{
+    if (isFinishing() || passMustEnd())
+        return {};
+    staging_.resize(bytes);
+    return {staging_.data(), bytes};
+}
+
+void StreamerFeed::pcmWritten(uint32_t bytes, uint32_t frames)
+{
+    if (bytes > 0 && bytes <= staging_.size())
+        handleAudioPackets(staging_.data(), bytes, frames, nullptr);
+}
+
 int64_t readArrived(ReadStream& stream, StreamerFeed& feed, char* buffer, int64_t size, const std::function<void()>& beforeRead)
 {
     std::lock_guard l(feed.lock());

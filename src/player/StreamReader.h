@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class ReadStream;
 class StreamerLock;
@@ -30,6 +31,24 @@ public:
     virtual void setAudioDescription(const StreamDescription& description) = 0;
     virtual void handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
                                     const PacketDescription* packets) = 0;
+
+    // Linear PCM written by a decoding reader where it goes, with no copy on the way: the free
+    // end of the buffer being filled, whole frames of the description.
+    struct PcmRoom {
+        char* data = nullptr;
+        uint32_t size = 0;
+    };
+    // Room for at least one frame; the first block's frames and bytes size the buffers when
+    // none are made yet. None while the stream finishes or the pass must end: the frames are
+    // dropped. Good until pcmWritten(), within one pass. Unless overridden, a staging buffer
+    // whose frames go on through handleAudioPackets().
+    virtual PcmRoom pcmRoom(uint32_t frames, uint32_t bytes);
+    // So much of the room last given was written: it counts as filled, and a full buffer goes
+    // on (which may wait for a free one).
+    virtual void pcmWritten(uint32_t bytes, uint32_t frames);
+
+private:
+    std::vector<char> staging_;
 };
 
 class StreamReader {
