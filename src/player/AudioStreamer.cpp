@@ -421,7 +421,10 @@ void AudioStreamer::startInternal()
     if (!opened && !cancelled_)
         failWithErrorCode(NetworkConnectionFailed);
     if (opened) {
-        const auto handler = [this](ReadStream& s, ReadStream::Event e) { handleReadFromStream(s, int(e)); };
+        const auto handler = [this](ReadStream& s, ReadStream::Event e) {
+            handleReadFromStream(s, int(e));
+            wakeQueue();
+        };
         const auto returnNow = [this] { return queueEventPending_.load() || cancelled_.load() || passInterrupted_.load(); };
         for (;;) {
             runLoop_->runFor(kRunLoopSlice, stream_.get(), handler, returnNow);

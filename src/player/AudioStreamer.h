@@ -206,6 +206,8 @@ private:
     void finishAtEnd();
     void createQueue(uint32_t packets, uint32_t bytes);
     void enqueueBuffer();
+    // The queue's thread takes up the buffers enqueued without waking it.
+    void wakeQueue();
     void primeQueue();
     void handleBufferComplete(AudioQueueBuffer* buffer);
     void releaseAllBuffers();

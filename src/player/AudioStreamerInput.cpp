@@ -55,6 +55,8 @@ bool AudioStreamer::openReadStream()
         if (state_.load() != Starting || cancelled_)
             return false;
         auto stream = std::make_unique<SocketReadStream>(host_, uint16_t(port_));
+        // Before a read waits mid-pass, what the pass filled goes to be played.
+        stream->setBeforeWaiting([this] { wakeQueue(); });
         target = QStringLiteral("%1:%2").arg(host_).arg(port_);
         if (!stream->open()) {
             Log::line(QStringLiteral("Audio stream %1: %2").arg(target, stream->errorText()));

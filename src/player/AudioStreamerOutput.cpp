@@ -219,18 +219,23 @@ void AudioStreamer::enqueueBuffer()
         const uint32_t index = fillBufferIndex_;
         AudioQueueBuffer* buffer = audioQueueBuffer_[index];
         int used;
+        bool waitsNext;
         {
             std::lock_guard b(queueBuffersMutex_);
             inuse_[index] = true;
             used = ++buffersUsed_;
             bufferSize_[index] = filled;
             bytesQueued_ += filled;
+            waitsNext = inuse_[(index + 1) % kNumAQBufs];
         }
         bytesReceived_ += filled;
         buffer->audioDataByteSize = filled;
         if (currentVolume_ >= 0 && audioQueue_->setVolume(currentVolume_) != 0)
             Log::line(QStringLiteral("Couldnt set volume??"));
-        err_ = audioQueue_->enqueueBuffer(buffer, packetsFilled_, packetsFilled_ ? packetDescs_.data() : nullptr);
+        // The queue's thread is woken once for the buffers of a pass (wakeQueue()), or now when
+        // this thread is about to wait for it.
+        err_ = audioQueue_->enqueueBuffer(buffer, packetsFilled_, packetsFilled_ ? packetDescs_.data() : nullptr,
+                                          waitsNext ? AudioQueue::Wake::Now : AudioQueue::Wake::Later);
         if (err_) {
             {
                 std::lock_guard b(queueBuffersMutex_);
@@ -280,6 +285,13 @@ void AudioStreamer::enqueueBuffer()
             b.lock();
         }
     }
+}
+
+void AudioStreamer::wakeQueue()
+{
+    std::lock_guard l(lock_);
+    if (audioQueue_)
+        audioQueue_->wakeForQueued();
 }
 
 void AudioStreamer::primeQueue()

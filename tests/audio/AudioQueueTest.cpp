@@ -155,6 +155,31 @@ TEST_F(QueueTest, StopAtOnceHandsBackTheBufferBeingPlayedBeforeItReturns)
     AudioOutputs::setFactory({});
 }
 
+TEST_F(QueueTest, BuffersEnqueuedForLaterPlayInOrderOnceWoken)
+{
+    using Wake = AudioQueue::Wake;
+    // Woken by the call for it, or by the next buffer that wants its wake-up now.
+    QByteArray played;
+    for (const bool byCall : {true, false}) {
+        SCOPED_TRACE(byCall ? "wakeForQueued" : "a buffer enqueued to wake it");
+        {
+            std::lock_guard l(mutex_);
+            returned_.clear();
+        }
+        auto q = make(pcm16(44100, 2));
+        ASSERT_EQ(q->start(), 0);
+        const QByteArray a(4000, 'a'), b(4000, 'b'), c(4000, 'c');
+        ASSERT_EQ(q->enqueueBuffer(filled(*q, a), 0, nullptr, Wake::Later), 0);
+        ASSERT_EQ(q->enqueueBuffer(filled(*q, b), 0, nullptr, Wake::Later), 0);
+        ASSERT_EQ(q->enqueueBuffer(filled(*q, c), 0, nullptr, byCall ? Wake::Later : Wake::Now), 0);
+        if (byCall)
+            q->wakeForQueued();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return returned() == 3; }));
+        played += a + b + c;
+        EXPECT_EQ(capture_.bytes(), played);
+    }
+}
+
 TEST_F(QueueTest, PausedQueueHoldsItsBuffersUntilResumed)
 {
     auto q = make(pcm16(8000, 1));

@@ -89,7 +89,8 @@ OSStatus AudioQueue::allocateBuffer(uint32_t capacity, AudioQueueBuffer** out)
     return AudioStatus::NoErr;
 }
 
-OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCount, const PacketDescription* packets)
+OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCount, const PacketDescription* packets,
+                                   Wake wake)
 {
     std::lock_guard lock(mutex_);
     auto it = std::find_if(buffers_.begin(), buffers_.end(), [visible](const auto& b) { return &b->visible == visible; });
@@ -111,12 +112,25 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCou
             return AudioStatus::Param;
         p.packets.push_back(d);
     }
-    // The queue's thread waits only for a first buffer: those queued behind it need no wake-up.
-    const bool first = pending_.empty();
+    // The queue's thread waits only for a first buffer: those queued behind it need no wake-up,
+    // unless it was never woken for the first.
+    const bool idle = pending_.empty() || unwoken_;
     pending_.push_back(std::move(p));
-    if (first)
+    if (!idle)
+        return AudioStatus::NoErr;
+    unwoken_ = wake == Wake::Later;
+    if (!unwoken_)
         wake_.notify_all();
     return AudioStatus::NoErr;
+}
+
+void AudioQueue::wakeForQueued()
+{
+    std::lock_guard lock(mutex_);
+    if (!unwoken_)
+        return;
+    unwoken_ = false;
+    wake_.notify_all();
 }
 
 OSStatus AudioQueue::prime()

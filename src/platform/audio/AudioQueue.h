@@ -51,8 +51,13 @@ public:
 
     OSStatus addPropertyListener(uint32_t property, PropertyListener listener);
     OSStatus allocateBuffer(uint32_t capacity, AudioQueueBuffer** buffer);
+    enum class Wake { Now, Later };
     // The buffer's bytes and descriptions are taken as they are now; none: constant-size packets.
-    OSStatus enqueueBuffer(AudioQueueBuffer* buffer, uint32_t packetCount, const PacketDescription* packets);
+    // Later: an idle queue's thread is not woken for it until wakeForQueued() (or a start, stop
+    // or flush), so that one wake-up serves the many buffers a producer fills in one go.
+    OSStatus enqueueBuffer(AudioQueueBuffer* buffer, uint32_t packetCount, const PacketDescription* packets,
+                           Wake wake = Wake::Now);
+    void wakeForQueued();
     // Ready to start: the decoder is made (a compressed format) and the format checked.
     OSStatus prime();
     // Starts at once whatever the time stamp says; resumes a paused queue.
@@ -117,6 +122,7 @@ private:
     bool drainDecoder_ = false;
     bool resetDecoder_ = false;
     bool disposing_ = false;
+    bool unwoken_ = false;  // buffers wait that the queue's thread was not woken for
     // Read on the queue's thread for every buffer: without the lock.
     std::atomic<float> volume_{1.0f};
     std::atomic<double> secondsWritten_{0};

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class ReadStream {
 public:
@@ -32,6 +33,17 @@ public:
     bool isDone() const { return done_; }
     void setDone() { done_ = true; }
 
+    // Runs on the reading thread whenever a read is about to wait for data.
+    void setBeforeWaiting(std::function<void()> beforeWaiting) { beforeWaiting_ = std::move(beforeWaiting); }
+
+protected:
+    void beforeWaiting()
+    {
+        if (beforeWaiting_)
+            beforeWaiting_();
+    }
+
 private:
     bool done_ = false;
+    std::function<void()> beforeWaiting_;
 };

@@ -176,6 +176,7 @@ int64_t SocketReadStream::receive(char* buffer, int64_t maxBytes)
             error_ = QString::fromUtf8(std::strerror(errno));
             return -1;
         }
+        beforeWaiting();
         if (!waitFor(POLLIN, -1))
             return -1;
     }
