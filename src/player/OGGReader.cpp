@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "ReadStream.h"
 
+#include <algorithm>
 #include <mutex>
 
 OGGReader::OGGReader() = default;
@@ -63,6 +64,23 @@ void OGGReader::beginLogicalStream(int serial)
 
 void OGGReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
+    readPages(stream, streamer);
+    handOver();
+}
+
+void OGGReader::handOver()
+{
+    const uint32_t bytes = written_;
+    const uint32_t frames = writtenFrames_;
+    room_ = {};
+    written_ = 0;
+    writtenFrames_ = 0;
+    if (bytes > 0 && st_)
+        st_->pcmWritten(bytes, frames);
+}
+
+void OGGReader::readPages(ReadStream& stream, StreamerFeed& streamer)
+{
     st_ = &streamer;
     {
         std::lock_guard l(streamer.lock());
@@ -98,6 +116,7 @@ void OGGReader::endOfStream(ReadStream&, StreamerFeed& streamer)
     ogg_page page;
     while (!streamer.isFinishing() && ogg_sync_pageout(&oy_, &page) == 1)
         processPage(page);
+    handOver();
 }
 
 void OGGReader::processPage(ogg_page& page)
@@ -135,6 +154,9 @@ void OGGReader::resetStream()
     if (synthesisOpen_)
         vorbis_synthesis_restart(&vd_);
     ended_ = false;
+    room_ = {};  // samples of the old position
+    written_ = 0;
+    writtenFrames_ = 0;
 }
 
 bool OGGReader::readVorbisHeader(ogg_packet& packet)
@@ -175,6 +197,8 @@ bool OGGReader::readVorbisHeader(ogg_packet& packet)
     d.bytesPerFrame = d.bytesPerPacket;
     d.channelsPerFrame = uint32_t(vi_.channels);
     d.bitsPerChannel = 16;
+    // What the last logical stream left goes on in its own format first.
+    handOver();
     if (st_)
         st_->setAudioDescription(d);
     return true;
@@ -193,18 +217,31 @@ void OGGReader::readVorbisStream(ogg_packet& packet)
     ogg_int32_t** pcm = nullptr;
     int n;
     const int channels = vi_.channels;
+    const uint32_t frameBytes = uint32_t(channels) * 2;
     while ((n = vorbis_synthesis_pcmout(&vd_, &pcm)) > 0) {
-        pcm_.resize(size_t(n) * size_t(channels) * 2);
-        char* out = pcm_.data();
-        for (int i = 0; i < n; ++i) {
-            for (int ch = 0; ch < channels; ++ch) {
-                const int16_t s = toSample(pcm[ch][i]);
-                *out++ = char(s & 0xFF);
-                *out++ = char((s >> 8) & 0xFF);
+        // Straight into the streamer's buffers, as many frames as the one being filled takes.
+        for (int done = 0; st_ && done < n;) {
+            if (room_.size - written_ < frameBytes) {
+                handOver();
+                room_ = st_->pcmRoom(uint32_t(n), uint32_t(n) * frameBytes);
+                if (room_.size < frameBytes) {
+                    room_ = {};  // nowhere to go (the stream stops or seeks): dropped
+                    break;
+                }
             }
+            const int count = std::min(n - done, int((room_.size - written_) / frameBytes));
+            char* out = room_.data + written_;
+            for (int i = done; i < done + count; ++i) {
+                for (int ch = 0; ch < channels; ++ch) {
+                    const int16_t s = toSample(pcm[ch][i]);
+                    *out++ = char(s & 0xFF);
+                    *out++ = char((s >> 8) & 0xFF);
+                }
+            }
+            written_ += uint32_t(count) * frameBytes;
+            writtenFrames_ += uint32_t(count);
+            done += count;
         }
-        if (st_)
-            st_->handleAudioPackets(pcm_.data(), uint32_t(pcm_.size()), uint32_t(n), nullptr);
         vorbis_synthesis_read(&vd_, n);
         if (st_ && st_->isFinishing())
             return;

@@ -9,7 +9,6 @@
 #include <ogg/ogg.h>
 #include <tremor/ivorbiscodec.h>
 
-#include <vector>
 
 class OGGReader final : public StreamReader {
 public:
@@ -32,7 +31,10 @@ public:
     static int16_t toSample(ogg_int32_t value);
 
 private:
+    void readPages(ReadStream& stream, StreamerFeed& streamer);
     void processPage(ogg_page& page);
+    // What was written into the streamer's room goes on as filled.
+    void handOver();
     void beginLogicalStream(int serial);
     void clearDecoder();
     void clearLogicalStream();
@@ -52,5 +54,7 @@ private:
     bool headersRead_ = false;
     bool broken_ = false;  // this logical stream cannot be decoded
     bool ended_ = false;   // its last page has come
-    std::vector<char> pcm_;
+    StreamerFeed::PcmRoom room_;  // where the samples go, straight from the decoder
+    uint32_t written_ = 0;        // into the room, not yet handed on
+    uint32_t writtenFrames_ = 0;
 };
