@@ -234,24 +234,7 @@ void TableView::reloadData()
     for (auto& [path, cell] : visible_)
         recycle(cell);
     visible_.clear();
-    for (auto& [s, v] : headers_) {
-        if (auto* h = qobject_cast<SectionHeaderView*>(v.data())) {
-            h->setHidden(true);
-            headerPool_.append(h);
-        } else if (v) {
-            v->setHidden(true);
-        }
-    }
-    for (auto& [s, v] : footers_) {
-        if (auto* h = qobject_cast<SectionHeaderView*>(v.data())) {
-            h->setHidden(true);
-            headerPool_.append(h);
-        } else if (v) {
-            v->setHidden(true);
-        }
-    }
-    headers_.clear();
-    footers_.clear();
+    shelveHeaderViews();
     const QList<QPointer<View>> oldAdopted = adoptedHeaders_;
     adoptedHeaders_.clear();
     clearDelegateHeaders();

@@ -41,6 +41,25 @@ void TableView::recycle(TableViewCell* cell)
         pool.append(cell);
 }
 
+void TableView::shelveHeaderView(View* view)
+{
+    if (!view)
+        return;
+    view->setHidden(true);
+    if (auto* header = qobject_cast<SectionHeaderView*>(view))
+        headerPool_.append(header);
+}
+
+void TableView::shelveHeaderViews()
+{
+    for (auto& [s, v] : headers_)
+        shelveHeaderView(v);
+    for (auto& [s, v] : footers_)
+        shelveHeaderView(v);
+    headers_.clear();
+    footers_.clear();
+}
+
 void TableView::configureForTable(TableViewCell* cell, const IndexPath& path, bool animated)
 {
     TableViewCell::GroupPosition pos = TableViewCell::GroupPosition::Middle;
@@ -210,14 +229,8 @@ void TableView::layoutHeaders()
             next[s] = v;
         }
         for (auto& [s, v] : shown) {
-            if (!v || next.count(s))
-                continue;
-            if (auto* hv = qobject_cast<SectionHeaderView*>(v.data())) {
-                hv->setHidden(true);
-                headerPool_.append(hv);
-            } else {
-                v->setHidden(true);
-            }
+            if (v && !next.count(s))
+                shelveHeaderView(v);
         }
         shown = next;
     };

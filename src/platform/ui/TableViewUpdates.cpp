@@ -3,7 +3,32 @@
 
 #include "Animation.h"
 #include "Log.h"
-#include "SectionHeaderView.h"
+
+namespace {
+
+// Where a row slides to when it leaves, or comes from when it arrives, for the animation.
+Rect slidOut(Rect row, TableView::RowAnimation animation, qreal width)
+{
+    switch (animation) {
+    case TableView::RowAnimation::Left:
+        row.translate(-width, 0);
+        break;
+    case TableView::RowAnimation::Right:
+        row.translate(width, 0);
+        break;
+    case TableView::RowAnimation::Top:
+        row.translate(0, -row.height());
+        break;
+    case TableView::RowAnimation::Bottom:
+        row.translate(0, row.height());
+        break;
+    default:
+        break;
+    }
+    return row;
+}
+
+}  // namespace
 
 void TableView::beginUpdates() { ++updateDepth_; }
 
@@ -15,52 +40,47 @@ void TableView::endUpdates()
         applyUpdates();
 }
 
-void TableView::insertRowsAtIndexPaths(const QList<IndexPath>& paths, RowAnimation animation)
+void TableView::queueUpdate(RowAnimation animation)
 {
-    pending_.insertRows(paths);
     pendingAnimation_ = animation;
     if (updateDepth_ == 0)
         applyUpdates();
+}
+
+void TableView::insertRowsAtIndexPaths(const QList<IndexPath>& paths, RowAnimation animation)
+{
+    pending_.insertRows(paths);
+    queueUpdate(animation);
 }
 
 void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& paths, RowAnimation animation)
 {
     pending_.deleteRows(paths);
-    pendingAnimation_ = animation;
-    if (updateDepth_ == 0)
-        applyUpdates();
+    queueUpdate(animation);
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& paths, RowAnimation animation)
 {
     pending_.reloadRows(paths);
-    pendingAnimation_ = animation;
-    if (updateDepth_ == 0)
-        applyUpdates();
+    queueUpdate(animation);
 }
 
 void TableView::insertSections(const QList<int>& sections, RowAnimation animation)
 {
     pending_.insertSections(sections);
-    pendingAnimation_ = animation;
-    if (updateDepth_ == 0)
-        applyUpdates();
+    queueUpdate(animation);
 }
 
 void TableView::deleteSections(const QList<int>& sections, RowAnimation animation)
 {
     pending_.deleteSections(sections);
-    pendingAnimation_ = animation;
-    if (updateDepth_ == 0)
-        applyUpdates();
+    queueUpdate(animation);
 }
 
 void TableView::reloadSections(const QList<int>& sections, RowAnimation animation)
 {
     pending_.reloadSections(sections);
-    pendingAnimation_ = animation;
-    if (updateDepth_ == 0)
-        applyUpdates();
+    queueUpdate(animation);
 }
 
 void TableView::applyUpdates()
@@ -79,20 +99,7 @@ void TableView::applyUpdates()
     hideDeleteConfirmation();
     const TableGeometry before = geometry_;
     // Header views are asked again with the new sections.
-    for (auto& [s, v] : headers_) {
-        if (auto* hv = qobject_cast<SectionHeaderView*>(v.data()))
-            headerPool_.append(hv);
-        if (v)
-            v->setHidden(true);
-    }
-    for (auto& [s, v] : footers_) {
-        if (auto* hv = qobject_cast<SectionHeaderView*>(v.data()))
-            headerPool_.append(hv);
-        if (v)
-            v->setHidden(true);
-    }
-    headers_.clear();
-    footers_.clear();
+    shelveHeaderViews();
     clearDelegateHeaders();
     rebuildGeometry();
     const bool consistent = update.isConsistent([&](int s) { return before.rowCount(s); }, before.sectionCount(),
@@ -140,24 +147,7 @@ void TableView::applyUpdates()
             if (!cell)
                 continue;
             cell->raise();
-            Rect f = cell->frame();
-            switch (animation) {
-            case RowAnimation::Left:
-                f.translate(-width, 0);
-                break;
-            case RowAnimation::Right:
-                f.translate(width, 0);
-                break;
-            case RowAnimation::Top:
-                f.translate(0, -f.height());
-                break;
-            case RowAnimation::Bottom:
-                f.translate(0, f.height());
-                break;
-            default:
-                break;
-            }
-            cell->setFrame(f);
+            cell->setFrame(slidOut(cell->frame(), animation, width));
             cell->setAlpha(0);
         }
     }, [table = QPointer<TableView>(this), leaving](bool) {
@@ -200,24 +190,7 @@ void TableView::applyUpdates()
             continue;
         cell->setAlpha(0);
         const Rect target = cell->frame();
-        Rect start = target;
-        switch (animation) {
-        case RowAnimation::Left:
-            start.translate(-width, 0);
-            break;
-        case RowAnimation::Right:
-            start.translate(width, 0);
-            break;
-        case RowAnimation::Top:
-            start.translate(0, -target.height());
-            break;
-        case RowAnimation::Bottom:
-            start.translate(0, target.height());
-            break;
-        default:
-            break;
-        }
-        cell->setFrame(start);
+        cell->setFrame(slidOut(target, animation, width));
         QPointer<TableViewCell> guard = cell;
         Animation::animate(o, [&] {
             guard->setAlpha(1);
