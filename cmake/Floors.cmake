@@ -1,7 +1,7 @@
 # The layering rule, checked when the build is configured: each library stands
 # on a floor and links only libraries on floors below its own, and its files
-# include only headers of itself or of the libraries on its own link line (a
-# header's only through a PUBLIC link, since whoever includes it needs them too).
+# include only headers of itself or of the libraries on its own link line; a
+# header only those of PUBLIC links, since whoever includes it needs them too.
 
 # A file belongs to the library that builds it, a header to the library that
 # builds its source or lists it; a header-only file elsewhere to the one library
@@ -55,6 +55,9 @@ function(kalvex_check_floors)
     math(EXPR floor "${floor} + 1")
     separate_arguments(names)
     foreach(lib IN LISTS names)
+      if(NOT TARGET ${lib})
+        message(FATAL_ERROR "Floors: ${lib} is no library")
+      endif()
       set(floor_of_${lib} ${floor})
       list(APPEND libraries ${lib})
     endforeach()
