@@ -7,6 +7,7 @@
 // and how often the buffers ran dry).
 #include "AudioSourceDouble.h"
 #include "AudioStreamer.h"
+#include "BenchMain.h"
 #include "SocketReadStream.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -273,12 +274,7 @@ BENCHMARK_CAPTURE(BM_MinuteInRealTime, pcm, "raw")->Unit(benchmark::kSecond)->It
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.prepare = [] { fixture(); };
 }
