@@ -120,6 +120,8 @@ TEST_F(PlayersPageDrops, AWaitingPlayerDroppedAboveAPlayerIsConnectedAndThenJoin
     ASSERT_TRUE(waitFor([&] { return radio() && radio()->server() == server_; }));
     ASSERT_TRUE(waitFor([&] { return !commandsOf(master, "sync").isEmpty(); }));
     EXPECT_EQ(commandsOf(master, "sync").last(), (List{"sync", kRadioID}));
+    // The server's word that it joined comes later still; the page follows it at its next pass.
+    ASSERT_TRUE(waitFor([&] { return radio()->syncedPlaylist() && radio()->syncedPlaylist() == player_->syncedPlaylist(); }));
     pass();
     EXPECT_EQ(table()->numberOfRowsInSection(1), 0);
     EXPECT_TRUE(consistent());
