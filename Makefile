@@ -54,7 +54,7 @@ sanitize: deps
 # folder of their own and each run whole. Qt is not built with it, so what Qt does is not
 # looked at; a report fails the run.
 TSAN_SUITES = test_audio test_localplayer test_slimproto test_covers test_browse_models test_browse test_startup \
-	test_dialogs test_requests test_server test_net
+	test_dialogs test_requests test_server test_net test_nowplaying
 TSAN_ENV = TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 tsan: deps
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \

@@ -8,6 +8,7 @@
 // asked for that was never near the screen).
 #include "AppDelegate.h"
 #include "BVAlbums.h"
+#include "BenchMain.h"
 #include "BrowseScreens.h"
 #include "ItemCovers.h"
 #include "NavigationController.h"
@@ -21,7 +22,6 @@
 #include "ZVCoverService.h"
 #include "ZVServer.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
@@ -143,4 +143,9 @@ void BM_AlbumsTabScroll(benchmark::State& state)
 }
 BENCHMARK(BM_AlbumsTabScroll)->Unit(benchmark::kMillisecond)->Iterations(int(kAlbums * BVAlbums::kRowHeight / kStep));
 
+}
+
+void benchSetUp(BenchSetUp& setUp)
+{
+    setUp.application = BenchSetUp::Application::Widgets;
 }

@@ -3,9 +3,9 @@
 // what the cache holds afterwards ("images", "MiB"): its own rule keeps the
 // last 500 arrivals, however many arrive. BM_CachedLookup is a table row
 // asking for a cover that is in memory.
+#include "BenchMain.h"
 #include "ZVCoverService.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -57,12 +57,7 @@ void BM_CachedLookup(benchmark::State& state)
 BENCHMARK(BM_CachedLookup);
 }
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.application = BenchSetUp::Application::Gui;
 }

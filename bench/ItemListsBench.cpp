@@ -3,18 +3,15 @@
 // page sectioned), in turns with the same pages (100, then 300 a page)
 // fetched and parsed by a paged loader alone: the "ratio" counter. Once in
 // letter order and once in the server's own order (numbered chunks).
+#include "BenchMain.h"
 #include "BenchServer.h"
-#include "Log.h"
-#include "Paths.h"
 #include "RatioInTurns.h"
 #include "ServerDouble.h"
 #include "ZVServer.h"
 #include "ZVSortFlags.h"
 #include "ZVXML.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -95,15 +92,9 @@ void BM_ServerOrderMenuOverPagesAlone(benchmark::State& state) { loadOverPagesAl
 BENCHMARK(BM_ServerOrderMenuOverPagesAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    Paths::setRoot(home.path());
-    Log::setSink([](const QString&) {});
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.privateRoot = true;
+    setUp.quietLog = true;
+    setUp.prepare = [] { fixture(); };
 }

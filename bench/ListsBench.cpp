@@ -8,6 +8,7 @@
 // - memory: the resident size a complete master adds.
 // With KALVEX_LIVE_SERVER=host:port the cold pair also runs against that server.
 #include "AppDelegate.h"
+#include "BenchMain.h"
 #include "BenchServer.h"
 #include "Log.h"
 #include "Paths.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -202,22 +202,18 @@ BENCHMARK(BM_ResidentSizeOfACompleteMaster)->UseRealTime()->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    Paths::setRoot(home.path());  // the caches of the run, not the user's
-    Log::setSink([](const QString&) {});
-    fixture();
-    const QString live = qEnvironmentVariable("KALVEX_LIVE_SERVER");
-    if (!live.isEmpty()) {
+    setUp.privateRoot = true;
+    setUp.quietLog = true;
+    setUp.prepare = [] {
+        fixture();
+        const QString live = qEnvironmentVariable("KALVEX_LIVE_SERVER");
+        if (live.isEmpty())
+            return;
         benchmark::RegisterBenchmark("BM_ColdLoadOverPagesAlone/live", [live](benchmark::State& state) {
             static auto* remote = new Fixture(live);
             ratioInTurns(state, [] { remote->coldMaster(); }, [] { remote->pagesAlone(); }, [] { remote->releaseMaster(); });
         })->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    };
 }

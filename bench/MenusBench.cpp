@@ -3,6 +3,7 @@
 // items (into the registry and announced; the tabs are rebuilt at the next
 // pass, off the push's own path). Each against parsing the same message
 // alone: BM_MainMenuOverJson and BM_MenuChangeOverJson report the "ratio".
+#include "BenchMain.h"
 #include "Json.h"
 #include "Log.h"
 #include "MenuScreenNames.h"
@@ -16,8 +17,6 @@
 #include "ZVMenuRegistry.h"
 #include "ZVTabBarController.h"
 #include "ZorvoMenuItems.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -126,4 +125,9 @@ void BM_MenuChangeOverJson(benchmark::State& state)
     b.clock.runPending();
 }
 BENCHMARK(BM_MenuChangeOverJson);
+}
+
+void benchSetUp(BenchSetUp& setUp)
+{
+    setUp.application = BenchSetUp::Application::Widgets;
 }

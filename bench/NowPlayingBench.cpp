@@ -1,6 +1,7 @@
 // Now Playing speed, offscreen: a pushed status with a 50-entry playlist
 // applied to the shown screen (model and screen), as a ratio to parsing the
 // push alone; and frames per second while a 2,000-entry playlist page scrolls.
+#include "BenchMain.h"
 #include "RatioInTurns.h"
 
 #include "Json.h"
@@ -13,8 +14,6 @@
 #include "Window.h"
 #include "ZVPlayer.h"
 #include "ZVServer.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -103,4 +102,9 @@ void BM_ScrollTwoThousandEntryPlaylist(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollTwoThousandEntryPlaylist)->Unit(benchmark::kMillisecond)->Iterations(2000 * 41 / 48);
 
+}
+
+void benchSetUp(BenchSetUp& setUp)
+{
+    setUp.application = BenchSetUp::Application::Widgets;
 }

@@ -7,6 +7,7 @@
 // and how often the buffers ran dry).
 #include "AudioSourceDouble.h"
 #include "AudioStreamer.h"
+#include "BenchMain.h"
 #include "FlacInterleave.h"
 #include "OGGReader.h"
 #include "SocketReadStream.h"
@@ -393,12 +394,7 @@ BENCHMARK_CAPTURE(BM_MinuteInRealTime, pcm, "raw")->Unit(benchmark::kSecond)->It
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.prepare = [] { fixture(); };
 }

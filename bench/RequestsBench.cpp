@@ -3,6 +3,7 @@
 // double: JSON-RPC (the reply is the result) and Cometd (the result comes on
 // the stream after the POST's acknowledgement). The *OverBare benchmarks run
 // both in turns and report the ratio as their "ratio" counter.
+#include "BenchMain.h"
 #include "Json.h"
 #include "Log.h"
 #include "RatioInTurns.h"
@@ -11,7 +12,6 @@
 #include "ZVNotificationStream.h"
 #include "ZVServer.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -145,12 +145,7 @@ BENCHMARK(BM_CometdOverBare)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.prepare = [] { fixture(); };
 }

@@ -2,13 +2,12 @@
 // stall and refusal in turn against the double, on the manual clock. Reports
 // the resident memory before and after, and what is left registered, pending
 // and scheduled next to what one fresh connection has.
-#include "Log.h"
+#include "BenchMain.h"
 #include "ReconnectSoak.h"
 #include "Scheduler.h"
 #include "ServerDouble.h"
 #include "ZVServer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -85,12 +84,7 @@ BENCHMARK(BM_ReconnectSoak)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    Log::setSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.quietLog = true;
 }

@@ -2,6 +2,7 @@
 // status with 20 players, player status with a 50-entry playlist), against
 // the JSON parser alone on the same bodies. BM_StreamOverJson reports the
 // ratio as its "ratio" counter.
+#include "BenchMain.h"
 #include "Captures.h"
 #include "Json.h"
 #include "Log.h"
@@ -9,8 +10,6 @@
 #include "StreamParser.h"
 #include "ZVNotificationStream.h"
 #include "ZVServer.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -164,12 +163,7 @@ BENCHMARK(BM_StreamOverJson);
 
 }  // namespace
 
-int main(int argc, char** argv)
+void benchSetUp(BenchSetUp& setUp)
 {
-    QCoreApplication app(argc, argv);
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    setUp.prepare = [] { fixture(); };
 }

@@ -1,6 +1,7 @@
 // Table speed, offscreen: frames per second while a table of 10,000 rows with
 // image cells scrolls from top to bottom, and the time to the first paint of
 // a screen with 500 rows.
+#include "BenchMain.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -10,7 +11,7 @@
 #include "TableViewController.h"
 #include "Window.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -90,4 +91,9 @@ void BM_FirstPaintOfFiveHundredRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstPaintOfFiveHundredRows)->Unit(benchmark::kMillisecond);
+}
+
+void benchSetUp(BenchSetUp& setUp)
+{
+    setUp.application = BenchSetUp::Application::Widgets;
 }

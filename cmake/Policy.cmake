@@ -5,17 +5,20 @@ target_compile_options(kalvex_policy INTERFACE -Wall -Wextra $<$<BOOL:${KALVEX_W
 target_compile_definitions(kalvex_policy INTERFACE
   QT_NO_KEYWORDS
   KALVEX_VERSION="${PROJECT_VERSION}")
+# With the sanitizers' instrumentation GCC 12 reports moves of a null Value
+# (std::variant's move) as maybe-uninitialized; the same code is clean without it.
+set(kalvex_gcc_instrumented_warnings $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 if(KALVEX_SANITIZE)
   # Undefined behaviour stops the test that meets it, as a memory error does.
   set(kalvex_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
+  target_compile_options(kalvex_policy INTERFACE ${kalvex_sanitizers} ${kalvex_gcc_instrumented_warnings})
   target_link_options(kalvex_policy INTERFACE ${kalvex_sanitizers})
 endif()
 if(KALVEX_TSAN)
   # Qt is not built with it: its locks and queued calls are unseen, and make
   # tsan runs with ignore_noninstrumented_modules=1.
   set(kalvex_tsan -fsanitize=thread -fno-omit-frame-pointer)
-  target_compile_options(kalvex_policy INTERFACE ${kalvex_tsan})
+  target_compile_options(kalvex_policy INTERFACE ${kalvex_tsan} ${kalvex_gcc_instrumented_warnings})
   target_link_options(kalvex_policy INTERFACE ${kalvex_tsan})
 endif()
 if(KALVEX_FUZZ)

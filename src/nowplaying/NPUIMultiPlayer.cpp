@@ -68,6 +68,9 @@ NPUIMultiPlayer::~NPUIMultiPlayer()
     ZVServer::unregisterNotifiersForTarget(this);
     for (ZVPlayer* p : ZVPlayer::allPlayers())
         p->removeObserver(this);
+    // The servers' header is the page's own until a table shows it, and no table does.
+    if (serversHeader_ && !serversHeader_->parentWidget())
+        delete serversHeader_.data();
 }
 
 void NPUIMultiPlayer::resetClassStateForTests() { tutorialConsidered() = false; }

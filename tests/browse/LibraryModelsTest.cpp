@@ -94,7 +94,7 @@ TEST_F(LibraryModelsTest, NewAlbumsWithoutIdAreNeitherHeldNorCounted)
     EXPECT_EQ(list->numentries(), 118);
     // A later reply whose total is what the list holds keeps it.
     double_.cometd().setReply("albums", Dict{{"count", 100}, {"albums_loop", page}});
-    list->refreshList(ZVBaseList::NoRefresh);
+    refreshWhenIdle(*list, ZVBaseList::NoRefresh);
     ASSERT_TRUE(reaches(*list, ZVBaseList::Kept));
     EXPECT_EQ(list->count(), 98);
 }
@@ -225,7 +225,7 @@ TEST_F(LibraryModelsTest, APlaylistThatDisappearsWhileOpenEmptiesItsTrackList)
     ASSERT_TRUE(reaches(*list, ZVBaseList::Complete));
     ASSERT_EQ(list->count(), 2);
     browse().removePlaylist(id);
-    list->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*list, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return list->count() == 0 && list->state() == ZVBaseList::Complete; }));
     EXPECT_EQ(list->numentries(), 0);
 }

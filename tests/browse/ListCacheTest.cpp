@@ -162,14 +162,14 @@ TEST_F(ListCacheTest, AChangedFirstPageOfArtistsReloadsEveryMaster)
 
     // Unchanged: the artists keep their items and nothing else reloads.
     const int albumQueries = queries("albums");
-    artists->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*artists, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(reaches(*artists, ZVBaseList::Kept));
     quietly();
     EXPECT_EQ(queries("albums"), albumQueries);
 
     // An artist at the top of the first page: the library changed.
     library().addAlbum("Zebra Crossing", "AAA Arrival");
-    artists->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*artists, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return queries("albums") >= albumQueries + 2 && albums->state() == ZVBaseList::Complete && !albums->isSorting(); }));
     ASSERT_TRUE(reaches(*artists, ZVBaseList::Complete));
     EXPECT_EQ(albums->count(), 151);

@@ -115,7 +115,7 @@ TEST_F(ListCoreTest, RefreshOfTheFirstPageReplacesItemsByIdAndSortsAgain)
     const int first = int(serverAlbums().at(0).toDict().value("id").toInt());
     const Dict old = list->entryForID(first);
 
-    list->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*list, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return list->state() == ZVBaseList::Kept && !list->isSorting(); }));
     quietly();
     EXPECT_EQ(list->count(), 150);
@@ -136,7 +136,7 @@ TEST_F(ListCoreTest, RefreshOfTheFirstPageReloadsFullyWhenTheIdsDiffer)
     const int added = library().addAlbum("AAA First Of All", "Someone New");
     const int before = queries();
 
-    list->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*list, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return queries() >= before + 2 && list->state() == ZVBaseList::Complete && !list->isSorting(); }));
     EXPECT_EQ(list->count(), 150);
     EXPECT_FALSE(list->entryForID(added).isNull());
@@ -293,7 +293,7 @@ TEST_F(ListCoreTest, AnInvalidationWhileAPageIsOnItsWayRestartsTheLoadInFull)
     ASSERT_TRUE(reaches(*list, ZVBaseList::Complete));
     // A page on its way when the library changes and the server says so.
     double_.cometd().setHoldAcknowledgements(true);
-    list->refreshList(ZVBaseList::FirstPageRefresh);
+    refreshWhenIdle(*list, ZVBaseList::FirstPageRefresh);
     ASSERT_TRUE(waitFor([&] { return list->requestor()->busy() && queries() == 4; }));
     const int added = library().addAlbum("Brand New Album", "Brand New Artist");
     server_->flushCache(ZVAlbums::kCacheBit);
@@ -314,7 +314,7 @@ TEST_F(ListCoreTest, AnInvalidationAfterTheLastPageButBeforeItsPostEndsReloadsIn
     auto list = ZVAlbums::albumsMaster();
     ASSERT_TRUE(reaches(*list, ZVBaseList::Complete));
     double_.cometd().setHoldAcknowledgements(true);
-    list->refreshList(ZVBaseList::FullRefresh);
+    refreshWhenIdle(*list, ZVBaseList::FullRefresh);
     // The page is in, its POST still open.
     ASSERT_TRUE(waitFor([&] { return !list->newRequest() && list->state() == ZVBaseList::Complete && list->requestor()->busy(); }));
     const int added = library().addAlbum("Brand New Album", "Brand New Artist");
@@ -369,7 +369,7 @@ TEST_F(ListCoreTest, TheMasterAnnouncesByStateToTheRecordsItsMaskSelects)
     // Kept (state 2): complete only, to the records with bit 2.
     newOnly.events.clear();
     completeOnly.events.clear();
-    master->refreshList(ZVBaseList::NoRefresh);
+    refreshWhenIdle(*master, ZVBaseList::NoRefresh);
     ASSERT_TRUE(reaches(*master, ZVBaseList::Kept));
     EXPECT_TRUE(newOnly.events.isEmpty());
     EXPECT_EQ(completeOnly.events, QStringList{"complete"});

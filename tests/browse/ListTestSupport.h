@@ -92,6 +92,13 @@ protected:
     {
         return waitFor([&] { return list.state() == state && !list.isSorting(); }, ms);
     }
+    // Refreshes once the load's last POST has ended: the last page comes on the
+    // stream and may be in before it, and a refresh while the loader is busy does nothing.
+    void refreshWhenIdle(ZVBaseList& list, int32_t mode)
+    {
+        ASSERT_TRUE(waitFor([&] { return !list.requestor() || !list.requestor()->busy(); }));
+        list.refreshList(mode);
+    }
     // Real traffic for a short while: whatever would still come has come.
     static void quietly(int ms = 60) { QTest::qWait(ms); }
     // The server's items of a query, as the double sends them.

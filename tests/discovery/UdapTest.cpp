@@ -192,7 +192,8 @@ TEST_F(UdapTest, AWaitingPlayerIsListedAskedForItsUUIDOnceAndPointedAtAServer)
     // player then connects to that server over SlimProto.
     radio_.setSlimProtoPort(double_.slimproto().port());
     QList<quint32> pointedAt;
-    QObject::connect(&radio_, &UdapDouble::pointedAt, [&](quint32 a) { pointedAt << a; });
+    const QObject listening;  // goes before the list it fills: the player outlives this test's body
+    QObject::connect(&radio_, &UdapDouble::pointedAt, &listening, [&](quint32 a) { pointedAt << a; });
     const QByteArray p = udap.createSetData(kRadio, 1, {{"server_address", QByteArray(4, '\0')}, {"slimserver_address", ZVUDAP::parseIP("127.0.0.1")}});
     for (int i = 0; i < 3; ++i)
         udap.sendPacket(p);

@@ -153,6 +153,7 @@ TEST_F(NowPlayingControls, HardwareKeysStepTheRemotePlayerAfterCalibrating)
     systemVolume(1.0f);  // at the top: still up
     ASSERT_TRUE(waitFor([&] { return count("mixer") == before + 3; }));
     EXPECT_EQ(count("mixer"), before + 3);
+    pushesIn();  // the echo of the second step must not stand for the volume the third set
     systemVolume(0.4f, "CategoryChange");  // not a key
     roundTrip();
     EXPECT_EQ(count("mixer"), before + 3);

@@ -26,8 +26,12 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(waitFor([&] { return living() && group() && group()->playerCount() == 3 && group()->master() == player_; }));
+        const auto subscribed = double_.players().commands(kLivingID, QStringLiteral("status")).size();
         ZVPlayer::setCurrentPlayer(living());
-        settle();
+        // The new current player's status subscription, and its answer, are through before a test
+        // moves the group: an answer still on its way would regroup the players as they were.
+        ASSERT_TRUE(waitFor([&] { return double_.players().commands(kLivingID, QStringLiteral("status")).size() > subscribed; }));
+        time(kLivingID, 1);
     }
     ZVPlayer* living() const { return ZVPlayer::findPlayer(kLivingID); }
     ZVPlayer* bedroom() const { return ZVPlayer::findPlayer(kBedroomID); }

@@ -95,6 +95,14 @@ protected:
     }
     // Lets the double's push after a command arrive.
     void roundTrip() { QTest::qWait(60); settle(); }
+    // Every status the double pushed so far has reached the model: a marked push goes out after them.
+    void pushesIn()
+    {
+        const int mark = int(doublePlayer().time) + 1000;
+        doublePlayer().time = mark;
+        double_.players().pushStatus(kPlayerID);
+        ASSERT_TRUE(waitFor([&] { return player_->time() == mark; }));
+    }
     QList<List> commands(const QString& command) { return double_.players().commands(kPlayerID, command); }
     const NPMainWindowOutlets& o() const { return screen_->outlets(); }
     PlayerDouble::Player& doublePlayer() { return *double_.players().player(kPlayerID); }

@@ -106,7 +106,8 @@ TEST_F(PlayersPageDrops, AWaitingPlayerDroppedAboveAPlayerIsConnectedAndThenJoin
 {
     SlimProtoPlayerLink link(double_);
     QObject::connect(&double_.slimproto(), &SlimProtoDouble::heloReceived, [&] {
-        QTimer::singleShot(5, [&] { double_.cometd().pushSubscription(QStringLiteral("serverstatus")); });
+        // Bound to the double: a helo late in the test must not push from a fixture that is gone.
+        QTimer::singleShot(5, &double_.cometd(), [this] { double_.cometd().pushSubscription(QStringLiteral("serverstatus")); });
     });
     const QString master = a1()->playerID();
     ASSERT_TRUE(dragRow(IndexPath(1, 0), IndexPath(0, 3)));
@@ -120,6 +121,8 @@ TEST_F(PlayersPageDrops, AWaitingPlayerDroppedAboveAPlayerIsConnectedAndThenJoin
     ASSERT_TRUE(waitFor([&] { return radio() && radio()->server() == server_; }));
     ASSERT_TRUE(waitFor([&] { return !commandsOf(master, "sync").isEmpty(); }));
     EXPECT_EQ(commandsOf(master, "sync").last(), (List{"sync", kRadioID}));
+    // The server's word that it joined comes later still; the page follows it at its next pass.
+    ASSERT_TRUE(waitFor([&] { return radio()->syncedPlaylist() && radio()->syncedPlaylist() == player_->syncedPlaylist(); }));
     pass();
     EXPECT_EQ(table()->numberOfRowsInSection(1), 0);
     EXPECT_TRUE(consistent());

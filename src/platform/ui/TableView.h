@@ -141,6 +141,10 @@ private:
     TableViewCell* obtainCell(const IndexPath& path);
     void configureForTable(TableViewCell* cell, const IndexPath& path, bool animated);
     void recycle(TableViewCell* cell);
+    // A header or footer view out of use: hidden, and kept when it is one of ours.
+    void shelveHeaderView(View* view);
+    void shelveHeaderViews();
+    void queueUpdate(RowAnimation animation);
     void applyUpdates();
     bool isSelectable(const IndexPath& path) const;
     void selectByUser(const IndexPath& path);
