@@ -75,7 +75,7 @@ void FlacReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer
             return;
     }
     decode(false);
-    handOver();
+    room_.handOver(st_);
 }
 
 void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
@@ -85,18 +85,7 @@ void FlacReader::endOfStream(ReadStream& stream, StreamerFeed& streamer)
     // The frames still held in the decoder's buffer come out; its reads now meet the end.
     draining_ = true;
     decode(true);
-    handOver();
-}
-
-void FlacReader::handOver()
-{
-    const uint32_t bytes = written_;
-    const uint32_t frames = writtenFrames_;
-    room_ = {};
-    written_ = 0;
-    writtenFrames_ = 0;
-    if (bytes > 0 && st_)
-        st_->pcmWritten(bytes, frames);
+    room_.handOver(st_);
 }
 
 void FlacReader::decode(bool drain)
@@ -166,7 +155,7 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
                       .arg(frame->header.sample_rate)
                       .arg(channels)
                       .arg(bits));
-        handOver();
+        room_.handOver(st_);
         started_ = false;
     }
     if (!started_) {
@@ -187,20 +176,14 @@ FLAC__StreamDecoderWriteStatus FlacReader::write(const FLAC__Frame* frame, const
     // time; a full one goes on before the rest of the block.
     const uint32_t frameBytes = channels * bytesPerSample;
     for (unsigned done = 0; done < blocksize;) {
-        if (room_.size - written_ < frameBytes) {
-            handOver();
-            room_ = st_->pcmRoom(blocksize, blocksize * frameBytes);
-            if (room_.size < frameBytes) {
-                // Nowhere to go (the stream stops or seeks): the rest of the block is dropped.
-                room_ = {};
-                passEnds_ = true;
-                return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-            }
+        if (!room_.makeRoom(*st_, blocksize, frameBytes)) {
+            // Nowhere to go (the stream stops or seeks): the rest of the block is dropped.
+            passEnds_ = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
-        const unsigned n = std::min(blocksize - done, (room_.size - written_) / frameBytes);
-        interleaveFlac(buffer, channels, bytesPerSample, done, n, room_.data + written_);
-        written_ += n * frameBytes;
-        writtenFrames_ += n;
+        const unsigned n = std::min(blocksize - done, room_.freeFrames(frameBytes));
+        interleaveFlac(buffer, channels, bytesPerSample, done, n, room_.end());
+        room_.wrote(n, frameBytes);
         done += n;
     }
     passBytes_ += size_t(blocksize) * frameBytes;
@@ -228,9 +211,7 @@ void FlacReader::resetStream()
     FLAC__stream_decoder_flush(flac_);
     ended_ = false;
     draining_ = false;
-    room_ = {};  // frames of the old position
-    written_ = 0;
-    writtenFrames_ = 0;
+    room_.forget();  // frames of the old position
 }
 
 int FlacReader::getSeekOffset(const QString& path, int seconds)

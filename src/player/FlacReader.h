@@ -30,8 +30,6 @@ private:
     // on (or, draining, to the end).
     void decode(bool drain);
     void finishDecoder();
-    // What was written into the streamer's room goes on as filled.
-    void handOver();
 
     FLAC__StreamDecoder* flac_ = nullptr;
     bool passEnds_ = false;  // after the frame in progress
@@ -43,8 +41,6 @@ private:
     bool ended_ = false;  // the decoder met the end of the stream
     ReadStream* readStream_ = nullptr;
     StreamerFeed* st_ = nullptr;
-    StreamerFeed::PcmRoom room_;  // where the frames go, straight from the decoder
-    uint32_t written_ = 0;        // into the room, not yet handed on
-    uint32_t writtenFrames_ = 0;
+    PcmRoomWriter room_;  // where the frames go, straight from the decoder
     size_t passBytes_ = 0;  // decoded in this pass
 };

@@ -65,18 +65,7 @@ void OGGReader::beginLogicalStream(int serial)
 void OGGReader::readFromStream(ReadStream& stream, long, StreamerFeed& streamer)
 {
     readPages(stream, streamer);
-    handOver();
-}
-
-void OGGReader::handOver()
-{
-    const uint32_t bytes = written_;
-    const uint32_t frames = writtenFrames_;
-    room_ = {};
-    written_ = 0;
-    writtenFrames_ = 0;
-    if (bytes > 0 && st_)
-        st_->pcmWritten(bytes, frames);
+    room_.handOver(st_);
 }
 
 void OGGReader::readPages(ReadStream& stream, StreamerFeed& streamer)
@@ -116,7 +105,7 @@ void OGGReader::endOfStream(ReadStream&, StreamerFeed& streamer)
     ogg_page page;
     while (!streamer.isFinishing() && ogg_sync_pageout(&oy_, &page) == 1)
         processPage(page);
-    handOver();
+    room_.handOver(st_);
 }
 
 void OGGReader::processPage(ogg_page& page)
@@ -154,9 +143,7 @@ void OGGReader::resetStream()
     if (synthesisOpen_)
         vorbis_synthesis_restart(&vd_);
     ended_ = false;
-    room_ = {};  // samples of the old position
-    written_ = 0;
-    writtenFrames_ = 0;
+    room_.forget();  // samples of the old position
 }
 
 bool OGGReader::readVorbisHeader(ogg_packet& packet)
@@ -198,7 +185,7 @@ bool OGGReader::readVorbisHeader(ogg_packet& packet)
     d.channelsPerFrame = uint32_t(vi_.channels);
     d.bitsPerChannel = 16;
     // What the last logical stream left goes on in its own format first.
-    handOver();
+    room_.handOver(st_);
     if (st_)
         st_->setAudioDescription(d);
     return true;
@@ -221,16 +208,10 @@ void OGGReader::readVorbisStream(ogg_packet& packet)
     while ((n = vorbis_synthesis_pcmout(&vd_, &pcm)) > 0) {
         // Straight into the streamer's buffers, as many frames as the one being filled takes.
         for (int done = 0; st_ && done < n;) {
-            if (room_.size - written_ < frameBytes) {
-                handOver();
-                room_ = st_->pcmRoom(uint32_t(n), uint32_t(n) * frameBytes);
-                if (room_.size < frameBytes) {
-                    room_ = {};  // nowhere to go (the stream stops or seeks): dropped
-                    break;
-                }
-            }
-            const int count = std::min(n - done, int((room_.size - written_) / frameBytes));
-            char* out = room_.data + written_;
+            if (!room_.makeRoom(*st_, uint32_t(n), frameBytes))
+                break;  // nowhere to go (the stream stops or seeks): dropped
+            const int count = std::min(n - done, int(room_.freeFrames(frameBytes)));
+            char* out = room_.end();
             for (int i = done; i < done + count; ++i) {
                 for (int ch = 0; ch < channels; ++ch) {
                     const int16_t s = toSample(pcm[ch][i]);
@@ -238,8 +219,7 @@ void OGGReader::readVorbisStream(ogg_packet& packet)
                     *out++ = char((s >> 8) & 0xFF);
                 }
             }
-            written_ += uint32_t(count) * frameBytes;
-            writtenFrames_ += uint32_t(count);
+            room_.wrote(uint32_t(count), frameBytes);
             done += count;
         }
         vorbis_synthesis_read(&vd_, n);

@@ -33,8 +33,6 @@ public:
 private:
     void readPages(ReadStream& stream, StreamerFeed& streamer);
     void processPage(ogg_page& page);
-    // What was written into the streamer's room goes on as filled.
-    void handOver();
     void beginLogicalStream(int serial);
     void clearDecoder();
     void clearLogicalStream();
@@ -54,7 +52,5 @@ private:
     bool headersRead_ = false;
     bool broken_ = false;  // this logical stream cannot be decoded
     bool ended_ = false;   // its last page has come
-    StreamerFeed::PcmRoom room_;  // where the samples go, straight from the decoder
-    uint32_t written_ = 0;        // into the room, not yet handed on
-    uint32_t writtenFrames_ = 0;
+    PcmRoomWriter room_;  // where the samples go, straight from the decoder
 };

@@ -31,3 +31,24 @@ int64_t readArrived(ReadStream& stream, StreamerFeed& feed, char* buffer, int64_
         feed.failWithErrorCode(AudioStreamer::AudioDataNotFound);
     return n;
 }
+
+bool PcmRoomWriter::makeRoom(StreamerFeed& feed, uint32_t frames, uint32_t frameBytes)
+{
+    if (room_.size - written_ >= frameBytes)
+        return true;
+    handOver(&feed);
+    room_ = feed.pcmRoom(frames, frames * frameBytes);
+    if (room_.size >= frameBytes)
+        return true;
+    room_ = {};
+    return false;
+}
+
+void PcmRoomWriter::handOver(StreamerFeed* feed)
+{
+    const uint32_t bytes = written_;
+    const uint32_t frames = writtenFrames_;
+    forget();
+    if (bytes > 0 && feed)
+        feed->pcmWritten(bytes, frames);
+}

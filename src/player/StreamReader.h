@@ -51,6 +51,32 @@ private:
     std::vector<char> staging_;
 };
 
+// Where a decoding reader writes its frames, straight into the feed's buffer being filled,
+// and what it wrote there but has not handed on yet.
+class PcmRoomWriter {
+public:
+    // Room for at least one frame of frameBytes, asking the feed for up to `frames` once the
+    // present room is full (what it holds goes on first); false when the feed has nowhere for
+    // them (the stream stops or seeks).
+    bool makeRoom(StreamerFeed& feed, uint32_t frames, uint32_t frameBytes);
+    uint32_t freeFrames(uint32_t frameBytes) const { return (room_.size - written_) / frameBytes; }
+    char* end() const { return room_.data + written_; }
+    void wrote(uint32_t frames, uint32_t frameBytes)
+    {
+        written_ += frames * frameBytes;
+        writtenFrames_ += frames;
+    }
+    // What was written goes on as filled.
+    void handOver(StreamerFeed* feed);
+    // Frames of an old read position are never handed on.
+    void forget() { *this = {}; }
+
+private:
+    StreamerFeed::PcmRoom room_;
+    uint32_t written_ = 0;
+    uint32_t writtenFrames_ = 0;
+};
+
 class StreamReader {
 public:
     virtual ~StreamReader() = default;
