@@ -9,7 +9,6 @@
 #include "AudioStreamer.h"
 #include "BenchMain.h"
 #include "FlacInterleave.h"
-#include "OGGReader.h"
 #include "SocketReadStream.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -231,67 +230,11 @@ uint64_t flacAlone(const QByteArray& file)
 // reader makes it.
 uint64_t oggAlone(const QByteArray& file)
 {
-    ogg_sync_state oy;
-    ogg_sync_init(&oy);
-    char* in = ogg_sync_buffer(&oy, long(file.size()));
-    std::memcpy(in, file.constData(), size_t(file.size()));
-    ogg_sync_wrote(&oy, long(file.size()));
-    ogg_stream_state os;
-    vorbis_info vi;
-    vorbis_comment vc;
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_info_init(&vi);
-    vorbis_comment_init(&vc);
-    bool open = false;
-    int headers = 0;
-    std::vector<char> pcm;
     uint64_t made = 0;
-    ogg_page page;
-    while (ogg_sync_pageout(&oy, &page) == 1) {
-        if (!open) {
-            ogg_stream_init(&os, ogg_page_serialno(&page));
-            open = true;
-        }
-        ogg_stream_pagein(&os, &page);
-        ogg_packet packet;
-        while (ogg_stream_packetout(&os, &packet) == 1) {
-            if (headers < 3) {
-                if (vorbis_synthesis_headerin(&vi, &vc, &packet) == 0 && ++headers == 3) {
-                    vorbis_synthesis_init(&vd, &vi);
-                    vorbis_block_init(&vd, &vb);
-                }
-                continue;
-            }
-            if (vorbis_synthesis(&vb, &packet) == 0)
-                vorbis_synthesis_blockin(&vd, &vb);
-            ogg_int32_t** samples;
-            int n;
-            while ((n = vorbis_synthesis_pcmout(&vd, &samples)) > 0) {
-                pcm.resize(size_t(n) * size_t(vi.channels) * 2);
-                char* out = pcm.data();
-                for (int i = 0; i < n; ++i) {
-                    for (int ch = 0; ch < vi.channels; ++ch) {
-                        const int16_t v = OGGReader::toSample(samples[ch][i]);
-                        *out++ = char(v & 0xFF);
-                        *out++ = char((v >> 8) & 0xFF);
-                    }
-                }
-                benchmark::DoNotOptimize(pcm.data());
-                made += pcm.size();
-                vorbis_synthesis_read(&vd, n);
-            }
-        }
-    }
-    if (headers >= 3) {
-        vorbis_block_clear(&vb);
-        vorbis_dsp_clear(&vd);
-    }
-    if (open)
-        ogg_stream_clear(&os);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    ogg_sync_clear(&oy);
+    forEachOggBlock(file, [&made](const char* data, size_t size) {
+        benchmark::DoNotOptimize(data);
+        made += size;
+    });
     return made;
 }
 

@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
-QByteArray decodeOggWhole(const QByteArray& file)
+bool forEachOggBlock(const QByteArray& file, const std::function<void(const char*, size_t)>& block)
 {
-    QByteArray out;
     ogg_sync_state oy;
     ogg_sync_init(&oy);
     char* buffer = ogg_sync_buffer(&oy, long(file.size()));
@@ -35,8 +35,10 @@ QByteArray decodeOggWhole(const QByteArray& file)
         ogg_stream_clear(&os);
         open = false;
     };
+    std::vector<char> pcm;
+    bool good = true;
     ogg_page page;
-    while (ogg_sync_pageout(&oy, &page) == 1) {
+    while (good && ogg_sync_pageout(&oy, &page) == 1) {
         if (ogg_page_bos(&page)) {
             closeStream();
             ogg_stream_init(&os, ogg_page_serialno(&page));
@@ -49,11 +51,10 @@ QByteArray decodeOggWhole(const QByteArray& file)
             continue;
         ogg_stream_pagein(&os, &page);
         ogg_packet packet;
-        while (ogg_stream_packetout(&os, &packet) == 1) {
+        while (good && ogg_stream_packetout(&os, &packet) == 1) {
             if (headers < 3) {
-                if (vorbis_synthesis_headerin(&vi, &vc, &packet) != 0)
-                    return {};
-                if (++headers == 3) {
+                good = vorbis_synthesis_headerin(&vi, &vc, &packet) == 0;
+                if (good && ++headers == 3) {
                     vorbis_synthesis_init(&vd, &vi);
                     vorbis_block_init(&vd, &vb);
                 }
@@ -61,22 +62,33 @@ QByteArray decodeOggWhole(const QByteArray& file)
             }
             if (vorbis_synthesis(&vb, &packet) == 0)
                 vorbis_synthesis_blockin(&vd, &vb);
-            ogg_int32_t** pcm;
+            ogg_int32_t** samples;
             int n;
-            while ((n = vorbis_synthesis_pcmout(&vd, &pcm)) > 0) {
+            while ((n = vorbis_synthesis_pcmout(&vd, &samples)) > 0) {
+                pcm.resize(size_t(n) * size_t(vi.channels) * 2);
+                char* out = pcm.data();
                 for (int i = 0; i < n; ++i) {
                     for (int c = 0; c < vi.channels; ++c) {
-                        const int16_t s = OGGReader::toSample(pcm[c][i]);
-                        out.append(char(s & 0xFF));
-                        out.append(char((s >> 8) & 0xFF));
+                        const int16_t v = OGGReader::toSample(samples[c][i]);
+                        *out++ = char(v & 0xFF);
+                        *out++ = char((v >> 8) & 0xFF);
                     }
                 }
+                block(pcm.data(), pcm.size());
                 vorbis_synthesis_read(&vd, n);
             }
         }
     }
     closeStream();
     ogg_sync_clear(&oy);
+    return good;
+}
+
+QByteArray decodeOggWhole(const QByteArray& file)
+{
+    QByteArray out;
+    if (!forEachOggBlock(file, [&out](const char* data, size_t size) { out.append(data, qsizetype(size)); }))
+        return {};
     return out;
 }
 
