@@ -80,6 +80,8 @@ public:
     static constexpr int kPrimeBuffers = 23;
     // With every buffer queued, the receiving thread reads on once this many have played.
     static constexpr int kRefillBuffers = 6;
+    // With this many buffers in use the queue's thread is woken even mid-pass.
+    static constexpr int kWakeQueueBuffers = kNumAQBufs - kRefillBuffers;
     static constexpr long kReadSize = 2048;
     static constexpr double kRunLoopSlice = 0.25;
 

@@ -233,9 +233,11 @@ void AudioStreamer::enqueueBuffer()
         if (currentVolume_ >= 0 && audioQueue_->setVolume(currentVolume_) != 0)
             Log::line(QStringLiteral("Couldnt set volume??"));
         // The queue's thread is woken once for the buffers of a pass (wakeQueue()), or now when
-        // this thread is about to wait for it.
+        // most buffers wait for it (it plays them while this thread fills the rest, instead of
+        // this thread waiting for it once all are full) or this thread is about to wait for it.
+        const bool wakeNow = waitsNext || used >= kWakeQueueBuffers;
         err_ = audioQueue_->enqueueBuffer(buffer, packetsFilled_, packetsFilled_ ? packetDescs_.data() : nullptr,
-                                          waitsNext ? AudioQueue::Wake::Now : AudioQueue::Wake::Later);
+                                          wakeNow ? AudioQueue::Wake::Now : AudioQueue::Wake::Later);
         if (err_) {
             {
                 std::lock_guard b(queueBuffersMutex_);

@@ -39,7 +39,7 @@ bool stuck(FLAC__StreamDecoderState s)
 
 // A pass ends once it has decoded about this much, several of the streamer's buffers, so that
 // the receiving thread looks at its other work between passes.
-constexpr size_t kPassBytes = 128 << 10;
+constexpr size_t kPassBytes = 256 << 10;
 
 }  // namespace
 

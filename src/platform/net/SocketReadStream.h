@@ -32,7 +32,7 @@ public:
 
     static constexpr int kConnectTimeoutMs = 10000;
     // The most one read from the socket takes; reads asking for less are served from it.
-    static constexpr int64_t kReadAhead = 64 << 10;
+    static constexpr int64_t kReadAhead = 256 << 10;
 
 private:
     // Waits for the events on the socket; false when cancelled, timed out or failed.
