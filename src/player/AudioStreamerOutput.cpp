@@ -209,6 +209,7 @@ void AudioStreamer::setAudioDescription(const StreamDescription& description)
 void AudioStreamer::enqueueBuffer()
 {
     uint32_t waitFor;
+    bool waitsNext;
     {
         std::lock_guard l(lock_);
         if (isFinishing() || passInterrupted_ || !stream_ || !audioQueue_)
@@ -219,7 +220,6 @@ void AudioStreamer::enqueueBuffer()
         const uint32_t index = fillBufferIndex_;
         AudioQueueBuffer* buffer = audioQueueBuffer_[index];
         int used;
-        bool waitsNext;
         {
             std::lock_guard b(queueBuffersMutex_);
             inuse_[index] = true;
@@ -272,6 +272,9 @@ void AudioStreamer::enqueueBuffer()
     }
     // Reading stops here while every buffer is queued; while the queue plays, until a quarter of
     // them has played, so that one wake-up refills several. The lock is put down while waiting.
+    // Only this thread fills buffers: one free when this one went is free still.
+    if (!waitsNext)
+        return;
     StreamerUnlocked unlocked(lock_);
     std::unique_lock b(queueBuffersMutex_);
     if (!inuse_[waitFor])

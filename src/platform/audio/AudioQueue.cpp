@@ -92,7 +92,7 @@ OSStatus AudioQueue::allocateBuffer(uint32_t capacity, AudioQueueBuffer** out)
 OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCount, const PacketDescription* packets,
                                    Wake wake)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = std::find_if(buffers_.begin(), buffers_.end(), [visible](const auto& b) { return &b->visible == visible; });
     if (it == buffers_.end())
         return AudioStatus::BufferForeign;
@@ -119,17 +119,22 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* visible, uint32_t packetCou
     if (!idle)
         return AudioStatus::NoErr;
     unwoken_ = wake == Wake::Later;
-    if (!unwoken_)
-        wake_.notify_all();
+    if (unwoken_)
+        return AudioStatus::NoErr;
+    // Woken after the lock is down, so that the queue's thread does not wake only to wait for it.
+    lock.unlock();
+    wake_.notify_all();
     return AudioStatus::NoErr;
 }
 
 void AudioQueue::wakeForQueued()
 {
-    std::lock_guard lock(mutex_);
-    if (!unwoken_)
-        return;
-    unwoken_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!unwoken_)
+            return;
+        unwoken_ = false;
+    }
     wake_.notify_all();
 }
 

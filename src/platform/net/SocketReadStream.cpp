@@ -149,7 +149,7 @@ int64_t SocketReadStream::read(char* buffer, int64_t maxBytes)
         if (maxBytes >= kReadAhead)
             return receive(buffer, maxBytes);
         if (!ahead_)
-            ahead_ = std::make_unique<char[]>(size_t(kReadAhead));
+            ahead_ = std::make_unique_for_overwrite<char[]>(size_t(kReadAhead));  // only what was received is read
         const int64_t n = receive(ahead_.get(), kReadAhead);
         if (n <= 0)
             return n;
