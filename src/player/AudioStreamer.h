@@ -207,6 +207,8 @@ private:
     void handleQueueEvents();
     void finishAtEnd();
     void createQueue(uint32_t packets, uint32_t bytes);
+    // Audio arrives: the queue is made for its first block; false when there is none.
+    bool beginAudio(uint32_t packets, uint32_t bytes);
     void enqueueBuffer();
     // The queue's thread takes up the buffers enqueued without waking it.
     void wakeQueue();

@@ -12,6 +12,22 @@
 #include <cstring>
 #include <limits>
 
+bool AudioStreamer::beginAudio(uint32_t packets, uint32_t bytes)
+{
+    if (bitRate_ == 0)
+        bitRate_ = std::numeric_limits<uint32_t>::max();
+    discontinuous_ = false;
+    if (audioQueue_)
+        return true;
+    createQueue(packets, bytes);
+    if (!audioQueue_)
+        return false;
+    // A seek asked before the first audio is performed now that the stream has begun.
+    if (seekWasRequested_)
+        passInterrupted_ = true;
+    return true;
+}
+
 void AudioStreamer::handleAudioPackets(const char* data, uint32_t numberBytes, uint32_t numberPackets,
                                        const PacketDescription* packets)
 {
@@ -20,17 +36,8 @@ void AudioStreamer::handleAudioPackets(const char* data, uint32_t numberBytes, u
     std::lock_guard l(lock_);
     if (isFinishing())
         return;
-    if (bitRate_ == 0)
-        bitRate_ = std::numeric_limits<uint32_t>::max();
-    discontinuous_ = false;
-    if (!audioQueue_) {
-        createQueue(numberPackets, numberBytes);
-        if (!audioQueue_)
-            return;
-        // A seek asked before the first audio is performed now that the stream has begun.
-        if (seekWasRequested_)
-            passInterrupted_ = true;
-    }
+    if (!beginAudio(numberPackets, numberBytes))
+        return;
     if (!packets) {
         // Constant-size frames: every buffer is filled to the brim, so each stays frame-aligned.
         for (uint32_t offset = 0; offset < numberBytes;) {
@@ -85,19 +92,8 @@ AudioStreamer::PcmRoom AudioStreamer::pcmRoom(uint32_t frames, uint32_t bytes)
     std::lock_guard l(lock_);
     if (isFinishing() || passInterrupted_)
         return {};
-    if (bitRate_ == 0)
-        bitRate_ = std::numeric_limits<uint32_t>::max();
-    discontinuous_ = false;
-    if (!audioQueue_) {
-        createQueue(frames, bytes);
-        if (!audioQueue_)
-            return {};
-        // A seek asked before the first audio is performed now that the stream has begun.
-        if (seekWasRequested_)
-            passInterrupted_ = true;
-        if (isFinishing() || passInterrupted_)
-            return {};
-    }
+    if (!beginAudio(frames, bytes) || isFinishing() || passInterrupted_)
+        return {};
     const uint32_t filled = bytesFilled_;
     const uint32_t size = packetBufferSize_;
     // Full and not handed on: a seek leaves it.
