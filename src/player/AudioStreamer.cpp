@@ -4,10 +4,13 @@
 #include "AudioFileStream.h"
 #include "AudioQueue.h"
 #include "AudioSession.h"
+#include "BackgroundTasks.h"
+#include "DeviceInfo.h"
 #include "HandOffQueue.h"
 #include "HostClock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "RemoteControl.h"
 #include "ReadStream.h"
 #include "StreamReader.h"
 #include "StreamRunLoop.h"
@@ -77,6 +80,7 @@ AudioStreamer::~AudioStreamer()
 {
     stop();
     joinThread();
+    killTask();
 }
 
 // --- Configuration ------------------------------------------------------------------------------
@@ -378,6 +382,22 @@ void AudioStreamer::unpause()
 void AudioStreamer::killTask()
 {
     Log::line(QStringLiteral("Releasing and killing bg task"));
+    std::lock_guard l(lock_);
+    if (multitaskingInd_)
+        endBackgroundTask();
+}
+
+void AudioStreamer::endBackgroundTask()
+{
+    const int held = bgTaskId_.exchange(BackgroundTasks::kInvalid);
+    if (held != BackgroundTasks::kInvalid)
+        BackgroundTasks::shared().end(held);
+}
+
+void AudioStreamer::beginBackgroundTask()
+{
+    // Only the task held can expire: the one before it was ended first. The destructor ends it too.
+    bgTaskId_ = BackgroundTasks::shared().begin([this] { endBackgroundTask(); });
 }
 
 void AudioStreamer::resetBuffer()
@@ -498,14 +518,23 @@ void AudioStreamer::handleQueueEvents()
     const int s = state_.load();
     const bool running = audioQueue_->isRunning();
     if ((s == WaitingForQueueToStart || s == Primed) && running) {
-        if (multitaskingInd_)
+        if (multitaskingInd_) {
             Log::line(QStringLiteral("Ending bg task - playing"));
+            endBackgroundTask();
+            if (DeviceInfo::multitaskingSupported())
+                RemoteControl::shared().beginReceivingRemoteControlEvents();
+        }
         setState(Playing);
         if (endOfStream_)
             finishAtEnd();
     } else if (s == Stopping && !running) {
-        if (multitaskingInd_)
+        if (multitaskingInd_) {
+            // Kept alive between the end of this stream and the start of the next one.
             Log::line(QStringLiteral("Stopping - About to stop existing background task"));
+            endBackgroundTask();
+            Log::line(QStringLiteral("And then start another one"));
+            beginBackgroundTask();
+        }
         setState(Stopped);
     } else if ((s == Playing && running) || (s == Idle)) {
         // Already where the report would take it.

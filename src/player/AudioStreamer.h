@@ -110,6 +110,7 @@ public:
     void pause();
     // Resumes a paused stream, and starts a primed one.
     void unpause();
+    // Ends the background task held between streams.
     void killTask();
     void resetBuffer();
     // Starts output: a primed (or paused) stream plays, an idle one starts.
@@ -220,6 +221,9 @@ private:
     void retireQueue();
     void disposeQueue();
     void handlePropertyChange(uint32_t property);
+    // The background task held between streams (any thread).
+    void beginBackgroundTask();
+    void endBackgroundTask();
     void postOnMainThread(const QString& name);
 
     mutable StreamerLock lock_;
@@ -280,4 +284,5 @@ private:
     double lastProgress_ = 0;
     float currentVolume_ = -1;
     bool multitaskingInd_ = true;
+    std::atomic<int> bgTaskId_{0};  // the background task held, or the invalid marker
 };

@@ -4,8 +4,11 @@
 #include "StreamerTestSupport.h"
 #include "ClosedPort.h"
 
+#include "BackgroundTasks.h"
+#include "DeviceKeys.h"
 #include "PcmChecks.h"
 #include "ReaderChoice.h"
+#include "RemoteControl.h"
 #include "StreamReader.h"
 
 #include <ogg/ogg.h>
@@ -100,6 +103,50 @@ TEST_F(PacedStreamerTest, ANewReaderStopsTheStreamThatRuns)
     streamer_.createFileReader(strmStart(source_.port(), 'o'));
     EXPECT_TRUE(streamer_.isIdle());
     EXPECT_TRUE(logged(QStringLiteral("stopping it first")));
+}
+
+// From the end of one stream until the next one plays, one background task keeps the
+// application alive; once a stream plays, the media keys reach the player.
+TEST_F(PacedStreamerTest, ABackgroundTaskIsHeldBetweenStreamsAndMediaKeysReachThePlayer)
+{
+    BackgroundTasks& tasks = BackgroundTasks::shared();
+    tasks.resetForTests();
+    RemoteControl& remote = RemoteControl::shared();
+    remote.resetForTests();
+    QObject context;
+    QList<int> received;
+    remote.setReceiver(&context, [&](const RemoteControlEvent& e) { received << e.subtype; });
+    const auto playShort = [&] {
+        source_.serve(TestMedia::bytes({"flac", 0.3}));
+        point('f');
+        return playToEnd();
+    };
+
+    ASSERT_TRUE(playShort());
+    EXPECT_EQ(tasks.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return remote.isReceiving(); }, 5000));
+    DeviceKeys::handleKey(Qt::Key_MediaNext);
+    EXPECT_EQ(received, QList<int>{RemoteControlEvent::NextTrack});
+
+    // The next stream ends the task as it starts playing; stopped, it begins one of its own.
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.isPlaying(); }, 10000));
+    EXPECT_EQ(tasks.count(), 0);
+    streamer_.stop();
+    EXPECT_EQ(tasks.count(), 1);
+    tasks.expireAll();  // the platform's time is up: the handler ends it
+    EXPECT_EQ(tasks.count(), 0);
+
+    ASSERT_TRUE(playShort());
+    EXPECT_EQ(tasks.count(), 1);
+    streamer_.killTask();
+    EXPECT_EQ(tasks.count(), 0);
+    EXPECT_TRUE(logged(QStringLiteral("And then start another one")));
+
+    remote.resetForTests();
+    tasks.resetForTests();
 }
 
 // A parser's largest packet, else the first block a decoding reader hands on (whole frames of

@@ -1,11 +1,13 @@
 // BackgroundTasks: work that asks to keep the process running after it went
 // to the background. Nothing suspends a desktop process, so a task runs
 // until it is ended; its expiry handler runs only when a test expires it.
+// Tasks may begin and end on any thread (the player's threads hold them too).
 #pragma once
 
 #include <QHash>
 
 #include <functional>
+#include <mutex>
 
 class BackgroundTasks {
 public:
@@ -16,17 +18,18 @@ public:
     // A new task id (never kInvalid).
     int begin(std::function<void()> expiryHandler);
     void end(int id);
-    bool isRunning(int id) const { return tasks_.contains(id); }
-    int count() const { return int(tasks_.size()); }
+    bool isRunning(int id) const;
+    int count() const;
     // Seconds left before the tasks expire: no limit here.
     double backgroundTimeRemaining() const;
 
-    // Tests: the platform's time is up for every task.
+    // Tests: the platform's time is up for every task (its handler runs on the calling thread).
     void expireAll();
     void resetForTests();
 
 private:
     BackgroundTasks() = default;
+    mutable std::mutex mutex_;
     QHash<int, std::function<void()>> tasks_;
     int next_ = 0;
 };

@@ -2,9 +2,18 @@
 
 #include "MprisService.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 RemoteControl& RemoteControl::shared()
 {
-    static auto* remote = new RemoteControl();  // lives for the process
+    static auto* remote = [] {
+        auto* made = new RemoteControl();  // lives for the process
+        // Its bus service and receiver belong to the main thread, whoever asks first.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return *remote;
 }
 
@@ -12,6 +21,10 @@ RemoteControl::~RemoteControl() = default;
 
 void RemoteControl::beginReceivingRemoteControlEvents()
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { beginReceivingRemoteControlEvents(); }, Qt::QueuedConnection);
+        return;
+    }
     receiving_ = true;
     if (!mpris_)
         mpris_ = std::make_unique<MprisService>(*this);

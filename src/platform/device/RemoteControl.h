@@ -29,6 +29,7 @@ public:
     ~RemoteControl() override;
 
     // While receiving, the service is on the session bus (when one exists) and events are delivered.
+    // Beginning may be asked from any thread (the player's); it takes effect on the main thread.
     void beginReceivingRemoteControlEvents();
     void endReceivingRemoteControlEvents();
     bool isReceiving() const { return receiving_; }
