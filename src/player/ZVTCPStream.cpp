@@ -52,14 +52,13 @@ void ZVTCPStream::reconnectStream()
 void ZVTCPStream::armWatchdog()
 {
     Scheduler::instance().cancel(this, kWatchdog);
-    Scheduler::instance().after(this, kWatchdog, backoff_.delay(kRetryInterval), [this] { doReconnect(); });
+    Scheduler::instance().after(this, kWatchdog, kRetryInterval, [this] { doReconnect(); });
 }
 
 void ZVTCPStream::doReconnect()
 {
     if ((sState_ != NotConnected && sState_ != Connecting) || cancel_)
         return;
-    backoff_.attemptFailed();
     connectStream();
 }
 
@@ -81,7 +80,6 @@ void ZVTCPStream::handleEvent(ByteStream& s, ByteStream::Side side, ByteStream::
     }
     switch (event) {
     case ByteStream::Event::OpenCompleted:
-        backoff_.reset();
         streamOpenCompleted(side);
         return;
     case ByteStream::Event::HasBytesAvailable:

@@ -1,11 +1,10 @@
 // ZVTCPStream: a reconnecting TCP client over the platform's socket pair,
 // with a write queue. While a connection is not up, a watchdog tries again
-// (5 s after the first try, then backing off while tries keep failing),
-// until the owner disconnects. Subclasses give the address and read the bytes.
+// every 5 s until the owner disconnects. Subclasses give the address and read
+// the bytes.
 #pragma once
 
 #include "ByteStream.h"
-#include "ReconnectBackoff.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -72,5 +71,4 @@ private:
     QByteArray dataWaiting_;
     QByteArray data_;
     bool cancel_ = false;
-    ReconnectBackoff backoff_;
 };

@@ -159,6 +159,30 @@ TEST_F(SlimProtoClient, RetriesAConnectionStartedBeforeTheServerListens)
     EXPECT_TRUE(client_->isConnected());
 }
 
+// However long the server refuses, the next attempt comes 5 s after the last one failed.
+TEST_F(SlimProtoClient, RetriesEveryFiveSecondsWhileTheServerRefuses)
+{
+    ClosedPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
+    client_->setSlimProtoPort(port);
+    const auto refusals = [&] { return logs_.filter("stream error").size(); };
+
+    ASSERT_TRUE(client_->connect(server_));
+    ASSERT_TRUE(waitFor([&] { return refusals() == 1; }));
+    for (int n = 2; n <= 6; ++n) {
+        clock_->advance(ZVTCPStream::kRetryInterval - 0.01);
+        EXPECT_EQ(client_->sState(), ZVTCPStream::NotConnected) << "too early, attempt " << n;
+        clock_->advance(0.01);
+        ASSERT_TRUE(waitFor([&] { return refusals() == n; })) << "attempt " << n;
+    }
+    SlimProtoDouble late(port);
+    closed.release();
+    ASSERT_TRUE(late.listen());
+    clock_->advance(ZVTCPStream::kRetryInterval);
+    ASSERT_TRUE(waitFor([&] { return late.helos().size() == 1; }));
+}
+
 TEST_F(SlimProtoClient, TheServCommandSendsItsSyncGroupInOneHelo)
 {
     ASSERT_TRUE(connectClient());
