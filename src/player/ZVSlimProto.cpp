@@ -299,10 +299,12 @@ void ZVSlimProto::setCapability(const QString& name, const Value& value) { capab
 void ZVSlimProto::handleDisconnect(const QString& reason)
 {
     Log::line(QStringLiteral("disconnecting due to %1").arg(reason));
+    // Asked before the disconnection, which always cancels: only the owner's own keeps it down.
+    const bool ownerCancelled = isCancelled();
     disconnect();
     setState(Connecting);
-    if (isCancelled())
-        return;  // the disconnection has just cancelled: as it stands, this never retries
+    if (ownerCancelled)
+        return;
     const double delay = 1.0 + double(QRandomGenerator::global()->bounded(4000u)) / 1000.0;
     Scheduler::instance().after(this, QStringLiteral("handleDisconnect"), delay, [this] { connect(); });
 }

@@ -183,6 +183,23 @@ TEST_F(SlimProtoClient, RetriesEveryFiveSecondsWhileTheServerRefuses)
     ASSERT_TRUE(waitFor([&] { return late.helos().size() == 1; }));
 }
 
+// A connection dropped for a reason of the client's comes back by itself within 5 s, unless the
+// owner had disconnected.
+TEST_F(SlimProtoClient, ComesBackAfterADisconnectionUnlessTheOwnerEndedIt)
+{
+    ASSERT_TRUE(connectClient());
+    client_->handleDisconnect("no answer");
+    EXPECT_TRUE(logged("disconnecting due to no answer"));
+    ASSERT_TRUE(waitFor([&] { return slimproto().openConnections() == 0; }));
+    clock_->advance(5.0);
+    ASSERT_TRUE(waitFor([&] { return slimproto().helos().size() == 2 && client_->isConnected(); }));
+
+    client_->disconnect();
+    client_->handleDisconnect("no answer");
+    EXPECT_FALSE(Scheduler::instance().isPending(client_.get(), "handleDisconnect"));
+    EXPECT_FALSE(Scheduler::instance().isPending(client_.get(), "reconnect"));
+}
+
 TEST_F(SlimProtoClient, TheServCommandSendsItsSyncGroupInOneHelo)
 {
     ASSERT_TRUE(connectClient());
