@@ -132,7 +132,9 @@ void BVAlbums::initMasterTable()
 
 void BVAlbums::viewWillAppear(bool animated)
 {
-    initMasterTable();
+    // A server change took the list; the sorted form keeps its own order.
+    if (!myList())
+        setSharedList(form_ == Form::Sorted ? static_cast<ZVBaseList*>(ZVSortedAlbums::sortedAlbumsMaster()) : ZVAlbums::albumsMaster());
     BVBase::viewWillAppear(animated);
 }
 

@@ -567,11 +567,25 @@ TEST_F(LibraryScreensTest, TheSortedAlbumsFillAgainAfterTheServerChangesUnderThe
     EXPECT_TRUE(waitFor([&] { return fullRows(later); })) << later->count();
     EXPECT_NE(later->myList()->state(), ZVBaseList::Failed);
 
-    // The one that was shown during the change fills again when shown again.
+    // The one that was shown during the change fills again when shown again, in the sorted order.
     nav()->popViewControllerAnimated(false);
     settle();
     ASSERT_EQ(nav()->topViewController(), shown);
     EXPECT_TRUE(waitFor([&] { return fullRows(shown); })) << shown->count();
+    const auto ids = [](const List& items) {
+        QStringList out;
+        for (const Value& item : items)
+            out.append(item.toDict().value("id").toString());
+        return out;
+    };
+    const QStringList sortedOrder =
+        ids(browse().peek(List{"albums", 0, 1000, "sort:artflow", "tags:s"}).toDict().value("albums_loop").toList());
+    ASSERT_NE(sortedOrder, ids(browse().peek(List{"albums", 0, 1000, "tags:ljywags"}).toDict().value("albums_loop").toList()))
+        << "the library must tell the two orders apart";
+    List shownRows;
+    for (int row = 0; row < shown->count(); ++row)
+        shownRows.append(shown->myList()->entryForRow(row));
+    EXPECT_EQ(ids(shownRows), sortedOrder);
 }
 
 // --- Artists and genres -------------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 // image or too large, failures while busy, and cancelled loads.
 #include "CoverTestSupport.h"
 
+#include "NetworkInterfaces.h"
 #include "Paths.h"
 
 #include "ZVCoverLoaderThread.h"
+#include "ZVServerDiscoverer.h"
+#include "ZVSqueezeNetwork.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -310,4 +313,50 @@ TEST_F(CoverTest, AReplacedAddressIsServedFromTheApplicationsImages)
     ASSERT_TRUE(arrivals(1));
     EXPECT_TRUE(coverRequests().isEmpty());
     EXPECT_FALSE(listener_.arrivals[0].image.isNull());
+}
+
+// The proxy is known (the online service is listed, its web host is the double) and the cover
+// lies on another host than the loader's server: the discovery's view of the own network decides.
+TEST_F(CoverTest, AnAddressOnTheLocalNetworkIsFetchedDirectlyAndAnyOtherThroughTheProxy)
+{
+    struct Case {
+        const char* name;
+        quint32 ownAddress;  // the interface the discovery broadcasts from
+        const char* path;
+    };
+    const quint32 loopback = 0x7f000014;  // 127.0.0.20
+    const quint32 elsewhere = 0x0a000014;  // 10.0.0.20
+    for (const Case& c : {Case{"on the local network", loopback, "/remote/logo.png"},
+                          Case{"elsewhere", elsewhere, "/public/imageproxy"}}) {
+        SCOPED_TRACE(c.name);
+        ZVCoverService::resetForTests();
+        const qsizetype before = double_.http().requests().size();
+        listener_.arrivals.clear();
+        ArtworkDouble::serve(double_.http(), "/remote/", ArtworkDouble::png(QSize(75, 75), Qt::red), "image/png");
+        ArtworkDouble::serve(double_.http(), "/public/", ArtworkDouble::png(QSize(75, 75), Qt::blue), "image/png");
+        AppDelegate::shared().addAppState(double_.address(), QStringLiteral("onlineServiceWebHost"));
+        ASSERT_TRUE(ZVSqueezeNetwork::init());
+        // Named by its host name, the loader's server is not on the host of the double's numeric address.
+        ZVServer::setCurrentServer(offline(QStringLiteral("localhost:%1").arg(double_.http().port())));
+        NetworkInterfaces::overrideIPv4Networks(QList<NetworkInterfaces::Ipv4Network>{{c.ownAddress, 0xffffff00}});
+        ZVServerDiscoverer::resetForTests();
+        {
+            ZVServerDiscoverer discoverer;
+        }
+
+        const QString address = QStringLiteral("http://%1/remote/logo.png").arg(double_.address());
+        covers().createImageLoaders();
+        covers().getArtworkWithIDorURL(Value(address), true);
+        ASSERT_TRUE(arrivals(1));
+        QStringList paths;
+        for (const RecordedRequest& r : double_.http().requests().mid(before)) {
+            if (!r.path.startsWith("/cometd"))
+                paths.append(QString::fromLatin1(r.path));
+        }
+        EXPECT_EQ(paths, QStringList{QString::fromLatin1(c.path)});
+        ZVServer::setCurrentServer(nullptr);
+    }
+    NetworkInterfaces::overrideIPv4Networks(std::nullopt);
+    ZVServerDiscoverer::resetForTests();
+    AppDelegate::shared().removeAppStateForKey(QStringLiteral("onlineServiceWebHost"));
 }
