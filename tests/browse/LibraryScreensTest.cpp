@@ -477,19 +477,45 @@ TEST_F(LibraryScreensTest, AnArtistsAlbumsStartWithAllSongsAndPassTheArtistOn)
     delete cleaned;
 }
 
-TEST_F(LibraryScreensTest, ASingleAlbumOpensByItselfUnlessInhibited)
+TEST_F(LibraryScreensTest, ASingleAlbumOrArtistOpensByItselfUnlessTheSwitchInhibitsIt)
 {
-    library().generate(30, 4);
+    library().generate(12, 4);
     const LibraryDouble::Album& one = library().albums().at(3);
-    for (const bool inhibit : {true, false}) {
-        app_.addAppState(inhibit ? 1 : 0, QStringLiteral("inhibitPushout"));
-        BVAlbums* screen = show(BVAlbums::criterionScreen(QStringLiteral("One"), Dict{{"album_id", one.id}}, SortFlag::Album));
-        ASSERT_TRUE(loaded(screen));
-        settle();
-        auto* top = qobject_cast<BVTracks*>(nav()->topViewController());
-        EXPECT_EQ(top != nullptr, !inhibit);
-        if (top) {
-            EXPECT_EQ(top->title(), one.title);
+    // A genre whose albums are all by one artist lists that artist alone.
+    QHash<int, QSet<int>> artistsOfGenre;
+    for (const LibraryDouble::Album& a : library().albums())
+        artistsOfGenre[a.genreId].insert(a.artistId);
+    int lonelyGenre = -1;
+    for (auto it = artistsOfGenre.cbegin(); it != artistsOfGenre.cend() && lonelyGenre < 0; ++it) {
+        if (it->size() == 1)
+            lonelyGenre = it.key();
+    }
+    ASSERT_GE(lonelyGenre, 0);
+
+    struct Case {
+        const char* what;
+        Value stored;  // as the settings switch writes it, or as a default would be
+        bool opens;
+    };
+    const QList<Case> cases{{"switched on", Value("1"), false}, {"switched off", Value("0"), true},
+                            {"a number", Value(1), false}, {"never set", Value(), true}};
+    for (const bool artists : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(artists ? "artists, " : "albums, ") + c.what);
+            if (c.stored.isNull())
+                app_.removeAppStateForKey(QStringLiteral("inhibitPushout"));
+            else
+                app_.addAppState(c.stored, QStringLiteral("inhibitPushout"));
+            BVBase* screen = artists ? static_cast<BVBase*>(show(new BVArtists(QStringLiteral("Genre"), Dict{{"genre_id", lonelyGenre}}, SortFlag::Artist)))
+                                     : show(BVAlbums::criterionScreen(QStringLiteral("One"), Dict{{"album_id", one.id}}, SortFlag::Album));
+            ASSERT_TRUE(loaded(screen));
+            ASSERT_EQ(screen->count(), 1);
+            settle();
+            ViewController* top = nav()->topViewController();
+            EXPECT_EQ(top != screen, c.opens);
+            if (top != screen) {
+                EXPECT_TRUE(artists ? qobject_cast<BVAlbums*>(top) != nullptr : qobject_cast<BVTracks*>(top) != nullptr);
+            }
         }
     }
 }
