@@ -267,7 +267,9 @@ void BVXML::configureCell(TableViewCell* cell, const IndexPath& indexPath)
             label->setLineBreakMode(Label::LineBreakMode::TailTruncation);
         }
     } else if (kind.search && field) {
-        field->setPlaceholder(item.value(kName).isString() ? kind.label : QString());
+        const Value named = nonNullObjextForKey(item, kName);
+        const Value text = named.isNull() ? nonNullObjextForKey(item, kTitle) : named;
+        field->setPlaceholder(text.isString() ? text.toString() : QString());
         labelForm = false;
     } else if (label) {
         const bool longText = kind.text && kind.label.size() > int(tw / 11 - w / 10);
@@ -402,10 +404,10 @@ void BVXML::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& 
         TableViewCell* cell = table->cellForRowAtIndexPath(indexPath);
         auto* field = cell ? qobject_cast<TextField*>(cell->viewWithTag(kFieldTag)) : nullptr;
         const Value id = nonNullObjextForKey(item, kId);
-        const QString text = field ? field->text().trimmed() : QString();
-        // Nothing is searched for that was not typed.
-        if (id.isNull() || text.isEmpty())
+        if (!field || id.isNull())
             return;
+        // Sent as typed: an empty field is an empty search text, not none.
+        const QString text = field->text().isNull() ? QStringLiteral("") : field->text();
         if (NavigationController* nav = navigationController())
             nav->pushViewController(new BVXML(fillTemplate(QStringLiteral("%@ - %@"), {text, kind.label}), cmd_, criterionOf(id), SortFlag::Unsorted, text), true);
         return;
