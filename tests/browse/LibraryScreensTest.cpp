@@ -865,6 +865,23 @@ TEST_F(SearchScreenTest, PlayAllSongsSendsTheTextAsOneWordAndOpensOnlyAddingMenu
     EXPECT_EQ(add.value("params"), Value(Dict{{"track.titlesearch", text}}));
 }
 
+TEST_F(SearchScreenTest, ASectionsMenuNeedsOnlyItsSectionAndTheTextNotAPlayer)
+{
+    library().generate(50, 8);
+    double_.cometd().setReply("search", Dict{{"count", 2},
+                                             {"tracks_loop", List{Dict{{"track", "x"}, {"track_id", 101}}, Dict{{"track", "y"}, {"track_id", 102}}}}});
+    BVSearch* screen = showSearch();
+    type(screen, QStringLiteral("xy"));
+    ASSERT_TRUE(waitFor([&] { return screen->count() == 2; }));
+    ZVPlayer::setCurrentPlayer(nullptr);
+    recordScreens("BVContextMenu", {"initGeneratedMenuWithTitle:andItemTitle:andMenu:"});
+    screen->directPlayWithIndexPath(IndexPath(3, 0));
+    ASSERT_EQ(made_.size(), 1);
+    EXPECT_EQ(made_[0].arguments.itemTitle, "xy:\nAll Songs");
+    screen->specialItemContextMenu(IndexPath(4, 0));
+    EXPECT_EQ(made_.size(), 1) << "only the four categories have one";
+}
+
 // --- Bad input -------------------------------------------------------------------------------------------------
 
 TEST_F(LibraryScreensTest, BadLibraryRepliesLeaveSaneScreens)
