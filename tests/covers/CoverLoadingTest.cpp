@@ -319,15 +319,21 @@ TEST_F(CoverTest, AReplacedAddressIsServedFromTheApplicationsImages)
 // lies on another host than the loader's server: the discovery's view of the own network decides.
 TEST_F(CoverTest, AnAddressOnTheLocalNetworkIsFetchedDirectlyAndAnyOtherThroughTheProxy)
 {
+    struct Restore {
+        ~Restore()
+        {
+            NetworkInterfaces::overrideIPv4Networks(std::nullopt);
+            ZVServerDiscoverer::resetForTests();
+            AppDelegate::shared().removeAppStateForKey(QStringLiteral("onlineServiceWebHost"));
+        }
+    } restore;
     struct Case {
         const char* name;
-        quint32 ownAddress;  // the interface the discovery broadcasts from
+        bool discovered;  // a discovery cycle ran on the loopback network
         const char* path;
     };
-    const quint32 loopback = 0x7f000014;  // 127.0.0.20
-    const quint32 elsewhere = 0x0a000014;  // 10.0.0.20
-    for (const Case& c : {Case{"on the local network", loopback, "/remote/logo.png"},
-                          Case{"elsewhere", elsewhere, "/public/imageproxy"}}) {
+    for (const Case& c : {Case{"on the local network", true, "/remote/logo.png"},
+                          Case{"before discovery knew the network", false, "/public/imageproxy"}}) {
         SCOPED_TRACE(c.name);
         ZVCoverService::resetForTests();
         const qsizetype before = double_.http().requests().size();
@@ -338,9 +344,10 @@ TEST_F(CoverTest, AnAddressOnTheLocalNetworkIsFetchedDirectlyAndAnyOtherThroughT
         ASSERT_TRUE(ZVSqueezeNetwork::init());
         // Named by its host name, the loader's server is not on the host of the double's numeric address.
         ZVServer::setCurrentServer(offline(QStringLiteral("localhost:%1").arg(double_.http().port())));
-        NetworkInterfaces::overrideIPv4Networks(QList<NetworkInterfaces::Ipv4Network>{{c.ownAddress, 0xffffff00}});
         ZVServerDiscoverer::resetForTests();
-        {
+        if (c.discovered) {
+            // 127.0.0.20/24: its broadcast address stays on this machine.
+            NetworkInterfaces::overrideIPv4Networks(QList<NetworkInterfaces::Ipv4Network>{{0x7f000014, 0xffffff00}});
             ZVServerDiscoverer discoverer;
         }
 
@@ -356,7 +363,4 @@ TEST_F(CoverTest, AnAddressOnTheLocalNetworkIsFetchedDirectlyAndAnyOtherThroughT
         EXPECT_EQ(paths, QStringList{QString::fromLatin1(c.path)});
         ZVServer::setCurrentServer(nullptr);
     }
-    NetworkInterfaces::overrideIPv4Networks(std::nullopt);
-    ZVServerDiscoverer::resetForTests();
-    AppDelegate::shared().removeAppStateForKey(QStringLiteral("onlineServiceWebHost"));
 }
