@@ -477,12 +477,14 @@ void BVXML::playItemWithIndexPath(const IndexPath& indexPath)
     ZVPlayer* player = ZVPlayer::currentPlayer();
     int row = -1;
     const Dict item = itemAt(indexPath, &row);
-    if (!player || item.isNull())
+    if (item.isNull())
         return;
     const QString mode = playModeOrDefault();
     const Value id = nonNullObjextForKey(item, kId);
+    // Without a player the commands reach nobody; "load" still leads to Now Playing.
     const auto single = [&] {
-        player->xmlControl(cmd_, mode, id);
+        if (player)
+            player->xmlControl(cmd_, mode, id);
         if (mode == kLoad)
             switchOnPlay(true);
     };
@@ -502,13 +504,15 @@ void BVXML::playItemWithIndexPath(const IndexPath& indexPath)
     const Value playlistId = nonNullObjextForKey(criterion(), kItemId);
     if (playlistId.isNull())
         return;
-    List fragments;
-    const int shuffle = player->shuffle();
-    if (shuffle != 0 && shuffle != -1)
-        fragments.append(List{kPlaylist, QStringLiteral("shuffle"), 0});
-    fragments.append(List{cmd_, kPlaylist, kLoad, QStringLiteral("item_id:") + textForm(playlistId)});
-    fragments.append(List{kPlaylist, QStringLiteral("index"), audioBefore});
-    player->requestMultipleCMDsSerialized(fragments, nullptr, {}, {});
+    if (player) {
+        List fragments;
+        const int shuffle = player->shuffle();
+        if (shuffle != 0 && shuffle != -1)
+            fragments.append(List{kPlaylist, QStringLiteral("shuffle"), 0});
+        fragments.append(List{cmd_, kPlaylist, kLoad, QStringLiteral("item_id:") + textForm(playlistId)});
+        fragments.append(List{kPlaylist, QStringLiteral("index"), audioBefore});
+        player->requestMultipleCMDsSerialized(fragments, nullptr, {}, {});
+    }
     switchOnPlay(true);
 }
 
@@ -544,11 +548,11 @@ void BVXML::artworkPlay(Control* control)
         return;
     }
     const Value id = nonNullObjextForKey(itemAt(path), kId);
-    ZVPlayer* player = ZVPlayer::currentPlayer();
-    if (id.isNull() || !player)
+    if (id.isNull())
         return;
     showTouched(cell, path);
-    player->xmlControl(cmd_, kLoad, id);
+    if (ZVPlayer* player = ZVPlayer::currentPlayer())
+        player->xmlControl(cmd_, kLoad, id);
     switchOnPlay(true);
 }
 
@@ -571,7 +575,7 @@ void BVXML::contextMenu(const IndexPath& indexPath)
     const Dict item = itemAt(indexPath);
     const Kind kind(item);
     const Value id = nonNullObjextForKey(item, kId);
-    if (!kind.audio || id.isNull() || !ZVPlayer::currentPlayer())
+    if (!kind.audio || id.isNull())
         return;
     const AppDelegate& app = AppDelegate::shared();
     struct Entry {

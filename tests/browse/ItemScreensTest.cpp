@@ -450,6 +450,25 @@ TEST_F(ItemScreensTest, AnAudioItemsImagePlaysItUnlessPartyModeBlocksPlaying)
     EXPECT_EQ(int(playPosts().size()), first);
 }
 
+TEST_F(ItemScreensTest, WithoutAPlayerAnItemsImageStillLeadsToNowPlayingAndItsMenuStillOpens)
+{
+    app_.addAppState(QStringLiteral("1"), QStringLiteral("autoNowPlaying"));
+    auto* root = showRoot<BVXML>(BVXML::rootScreen("Podcasts", "podcast"));
+    ASSERT_EQ(loadedTop<BVXML>(), root);
+    ZVPlayer::setCurrentPlayer(nullptr);
+    const IndexPath night = rowOf(root, "name", "Night Radio");
+    finger_->tap(qobject_cast<ZVImageControl*>(cellAt(root, night)->viewWithTag(BVXML::kImageTag)));
+    settle();
+    letStackSettle();
+    EXPECT_EQ(stack_->topViewController(), screens_.nowPlaying.data());
+    stack_->popToRootViewControllerAnimated(false);
+    settle();
+
+    tapRow(root, night);
+    ASSERT_EQ(madeOf("BVContextMenu").size(), 1);
+    EXPECT_EQ(madeOf("BVContextMenu").at(0).arguments.itemTitle, "Night Radio");
+}
+
 TEST_F(ItemScreensTest, ASearchGoesOutAsTyped)
 {
     for (const char* typed : {"  tides \"high\" ", "   "}) {
