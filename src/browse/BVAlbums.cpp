@@ -132,7 +132,9 @@ void BVAlbums::initMasterTable()
 
 void BVAlbums::viewWillAppear(bool animated)
 {
-    initMasterTable();
+    // A server change took the list; the sorted form keeps its own order.
+    if (!myList())
+        setSharedList(form_ == Form::Sorted ? static_cast<ZVBaseList*>(ZVSortedAlbums::sortedAlbumsMaster()) : ZVAlbums::albumsMaster());
     BVBase::viewWillAppear(animated);
 }
 
@@ -279,8 +281,8 @@ void BVAlbums::tableViewDidSelectRowAtIndexPath(TableView*, const IndexPath& ind
 
 bool BVAlbums::pushout()
 {
-    const Value inhibit = AppDelegate::shared().getAppStateForKey(QStringLiteral("inhibitPushout"));
-    if (inhibit.isNumber() && inhibit.toDouble() != 0)
+    // The settings switch stores "1" or "0"; a number counts as well.
+    if (AppDelegate::shared().boolAppStateForKey(QStringLiteral("inhibitPushout")))
         return false;
     const Dict entry = myList() ? myList()->entryForRow(0) : Dict::null();
     const Value id = entry.isNull() ? Value() : entry.value(kId);

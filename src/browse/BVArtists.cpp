@@ -200,8 +200,8 @@ void BVArtists::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPa
 
 bool BVArtists::pushout()
 {
-    const Value inhibit = AppDelegate::shared().getAppStateForKey(QStringLiteral("inhibitPushout"));
-    if (inhibit.isNumber() && inhibit.toDouble() != 0)
+    // The settings switch stores "1" or "0"; a number counts as well.
+    if (AppDelegate::shared().boolAppStateForKey(QStringLiteral("inhibitPushout")))
         return false;
     const Dict item = myList() ? myList()->entryForRow(0) : Dict::null();
     const Value id = item.isNull() ? Value() : item.value(kId);

@@ -234,15 +234,15 @@ void BVBase::switchOnPlay(bool playing)
 void BVBase::specialItemActionForIndexPath(const IndexPath&)
 {
     ZVPlayer* player = ZVPlayer::currentPlayer();
-    if (!player)
-        return;
     const QString mode = playMode();
-    if ((sortOrder_ == SortFlag::TrackNumber || sortOrder_ == SortFlag::Unsorted) && mode == kLoad && player->playothertracks()) {
+    if (player && (sortOrder_ == SortFlag::TrackNumber || sortOrder_ == SortFlag::Unsorted) && mode == kLoad && player->playothertracks()) {
         player->playlistMultipleCMDs(List{List{QStringLiteral("playlist"), QStringLiteral("shuffle"), 1}, ZVPlayer::playlistControlWords(mode, criterion_)});
         switchOnPlay(true);
         return;
     }
-    player->playlistControl(mode, criterion_);
+    // Without a player the command reaches nobody, but "load" still leads to Now Playing.
+    if (player)
+        player->playlistControl(mode, criterion_);
     switchOnPlay();
 }
 

@@ -450,7 +450,7 @@ void BVSearch::specialItemContextMenu(const IndexPath& indexPath)
 {
     const int section = indexPath.section();
     const QString text = searchBar_ ? searchBar_->text() : searchString_;
-    if (!inCategories(section) || text.isEmpty() || !ZVPlayer::currentPlayer())
+    if (!inCategories(section) || text.isEmpty())
         return;
     ScreenArguments arguments;
     arguments.title = AppDelegate::shared().globalDictString(QStringLiteral("SEARCHRESULTS"), QStringLiteral("Search Results"));

@@ -267,7 +267,9 @@ void BVXML::configureCell(TableViewCell* cell, const IndexPath& indexPath)
             label->setLineBreakMode(Label::LineBreakMode::TailTruncation);
         }
     } else if (kind.search && field) {
-        field->setPlaceholder(item.value(kName).isString() ? kind.label : QString());
+        const Value named = nonNullObjextForKey(item, kName);
+        const Value text = named.isNull() ? nonNullObjextForKey(item, kTitle) : named;
+        field->setPlaceholder(text.isString() ? text.toString() : QString());
         labelForm = false;
     } else if (label) {
         const bool longText = kind.text && kind.label.size() > int(tw / 11 - w / 10);
@@ -402,10 +404,10 @@ void BVXML::tableViewDidSelectRowAtIndexPath(TableView* table, const IndexPath& 
         TableViewCell* cell = table->cellForRowAtIndexPath(indexPath);
         auto* field = cell ? qobject_cast<TextField*>(cell->viewWithTag(kFieldTag)) : nullptr;
         const Value id = nonNullObjextForKey(item, kId);
-        const QString text = field ? field->text().trimmed() : QString();
-        // Nothing is searched for that was not typed.
-        if (id.isNull() || text.isEmpty())
+        if (!field || id.isNull())
             return;
+        // Sent as typed: an empty field is an empty search text, not none.
+        const QString text = field->text().isNull() ? QStringLiteral("") : field->text();
         if (NavigationController* nav = navigationController())
             nav->pushViewController(new BVXML(fillTemplate(QStringLiteral("%@ - %@"), {text, kind.label}), cmd_, criterionOf(id), SortFlag::Unsorted, text), true);
         return;
@@ -475,12 +477,14 @@ void BVXML::playItemWithIndexPath(const IndexPath& indexPath)
     ZVPlayer* player = ZVPlayer::currentPlayer();
     int row = -1;
     const Dict item = itemAt(indexPath, &row);
-    if (!player || item.isNull())
+    if (item.isNull())
         return;
     const QString mode = playModeOrDefault();
     const Value id = nonNullObjextForKey(item, kId);
+    // Without a player the commands reach nobody; "load" still leads to Now Playing.
     const auto single = [&] {
-        player->xmlControl(cmd_, mode, id);
+        if (player)
+            player->xmlControl(cmd_, mode, id);
         if (mode == kLoad)
             switchOnPlay(true);
     };
@@ -500,13 +504,15 @@ void BVXML::playItemWithIndexPath(const IndexPath& indexPath)
     const Value playlistId = nonNullObjextForKey(criterion(), kItemId);
     if (playlistId.isNull())
         return;
-    List fragments;
-    const int shuffle = player->shuffle();
-    if (shuffle != 0 && shuffle != -1)
-        fragments.append(List{kPlaylist, QStringLiteral("shuffle"), 0});
-    fragments.append(List{cmd_, kPlaylist, kLoad, QStringLiteral("item_id:") + textForm(playlistId)});
-    fragments.append(List{kPlaylist, QStringLiteral("index"), audioBefore});
-    player->requestMultipleCMDsSerialized(fragments, nullptr, {}, {});
+    if (player) {
+        List fragments;
+        const int shuffle = player->shuffle();
+        if (shuffle != 0 && shuffle != -1)
+            fragments.append(List{kPlaylist, QStringLiteral("shuffle"), 0});
+        fragments.append(List{cmd_, kPlaylist, kLoad, QStringLiteral("item_id:") + textForm(playlistId)});
+        fragments.append(List{kPlaylist, QStringLiteral("index"), audioBefore});
+        player->requestMultipleCMDsSerialized(fragments, nullptr, {}, {});
+    }
     switchOnPlay(true);
 }
 
@@ -542,11 +548,11 @@ void BVXML::artworkPlay(Control* control)
         return;
     }
     const Value id = nonNullObjextForKey(itemAt(path), kId);
-    ZVPlayer* player = ZVPlayer::currentPlayer();
-    if (id.isNull() || !player)
+    if (id.isNull())
         return;
     showTouched(cell, path);
-    player->xmlControl(cmd_, kLoad, id);
+    if (ZVPlayer* player = ZVPlayer::currentPlayer())
+        player->xmlControl(cmd_, kLoad, id);
     switchOnPlay(true);
 }
 
@@ -569,7 +575,7 @@ void BVXML::contextMenu(const IndexPath& indexPath)
     const Dict item = itemAt(indexPath);
     const Kind kind(item);
     const Value id = nonNullObjextForKey(item, kId);
-    if (!kind.audio || id.isNull() || !ZVPlayer::currentPlayer())
+    if (!kind.audio || id.isNull())
         return;
     const AppDelegate& app = AppDelegate::shared();
     struct Entry {

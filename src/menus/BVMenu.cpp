@@ -429,7 +429,7 @@ void BVMenu::announceTrackImageLoaded(const QImage& qimage, const QString& track
         if (artwork.isNull())
             continue;
         const QString text = textForm(artwork);
-        if (text == trackId && isNumeric(trackId))
+        if (text == trackId || (!text.isEmpty() && trackId.endsWith(text) && isNumeric(trackId)))
             cell->setImage(image);
     }
 }

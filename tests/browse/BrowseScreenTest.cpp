@@ -209,6 +209,27 @@ TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInT
     EXPECT_EQ(screen_->specialItemTrackText(false), "Add All");
 }
 
+TEST_F(BrowseScreenTest, WithoutAPlayerTheSpecialRowStillLeadsToNowPlayingOnLoad)
+{
+    showScreen();
+    auto* button = new NPUIMultiStateButton();
+    for (const QString& mode : {BVBase::kLoad, BVBase::kAdd})
+        button->addStateWithMode(mode, Action(), Image());
+    screen_->view()->addSubview(button);
+    screen_->setPlayModeButton(button);
+    screen_->setCriterion(Dict{{"album_id", 5}});
+    ZVPlayer::setCurrentPlayer(nullptr);
+    app_.addAppState(QStringLiteral("1"), QStringLiteral("autoNowPlaying"));
+    for (const QString& mode : {BVBase::kAdd, BVBase::kLoad}) {
+        nav_->setViewControllers({screen_.data()}, false);
+        settle();
+        button->setMode(mode);
+        screen_->specialItemActionForIndexPath(IndexPath(0, 0));
+        settle();
+        EXPECT_EQ(nav_->topViewController() == screens_.nowPlaying, mode == BVBase::kLoad) << mode.toStdString();
+    }
+}
+
 TEST_F(BrowseScreenTest, ATapOnACoverPlaysItsAlbumUnlessPlayingIsBlocked)
 {
     ASSERT_TRUE(showLoaded(12, 4, ZVBaseList::Complete));

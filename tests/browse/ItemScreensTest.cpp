@@ -450,22 +450,69 @@ TEST_F(ItemScreensTest, AnAudioItemsImagePlaysItUnlessPartyModeBlocksPlaying)
     EXPECT_EQ(int(playPosts().size()), first);
 }
 
-TEST_F(ItemScreensTest, ASearchGoesOutOnlyWithTypedText)
+TEST_F(ItemScreensTest, WithoutAPlayerAnItemsImageStillLeadsToNowPlayingAndItsMenuStillOpens)
 {
+    app_.addAppState(QStringLiteral("1"), QStringLiteral("autoNowPlaying"));
     auto* root = showRoot<BVXML>(BVXML::rootScreen("Podcasts", "podcast"));
     ASSERT_EQ(loadedTop<BVXML>(), root);
-    const IndexPath search = rowOf(root, "name", "Search Podcasts");
-    typeIntoRow(root, search, BVXML::kFieldTag, "   ");
-    EXPECT_EQ(depth(), 1);
-    typeIntoRow(root, search, BVXML::kFieldTag, "tides \"high\"");
-    BVXML* found = loadedTop<BVXML>();
-    ASSERT_TRUE(found && found != root);
-    EXPECT_EQ(found->title(), "tides \"high\" - Search Podcasts");
-    EXPECT_EQ(found->xmlList()->search(), "tides \"high\"");
-    const List query = menus().itemQueries("podcast").last();
-    EXPECT_TRUE(words(query).contains("search:tides \"high\""));
-    EXPECT_TRUE(words(query).contains("item_id:7fa1.2"));
-    EXPECT_EQ(stringForKey(found->myList()->entryForRow(0), "name"), "tides \"high\" (result 1)");
+    ZVPlayer::setCurrentPlayer(nullptr);
+    const IndexPath night = rowOf(root, "name", "Night Radio");
+    finger_->tap(qobject_cast<ZVImageControl*>(cellAt(root, night)->viewWithTag(BVXML::kImageTag)));
+    settle();
+    letStackSettle();
+    EXPECT_EQ(stack_->topViewController(), screens_.nowPlaying.data());
+    stack_->popToRootViewControllerAnimated(false);
+    settle();
+
+    tapRow(root, night);
+    ASSERT_EQ(madeOf("BVContextMenu").size(), 1);
+    EXPECT_EQ(madeOf("BVContextMenu").at(0).arguments.itemTitle, "Night Radio");
+}
+
+TEST_F(ItemScreensTest, ASearchGoesOutAsTyped)
+{
+    for (const char* typed : {"  tides \"high\" ", "   "}) {
+        SCOPED_TRACE(typed);
+        stack_.reset();
+        delete root_.data();
+        auto* root = showRoot<BVXML>(BVXML::rootScreen("Podcasts", "podcast"));
+        ASSERT_EQ(loadedTop<BVXML>(), root);
+        const QString text = QString::fromUtf8(typed);
+        typeIntoRow(root, rowOf(root, "name", "Search Podcasts"), BVXML::kFieldTag, text);
+        BVXML* found = loadedTop<BVXML>();
+        ASSERT_TRUE(found && found != root);
+        EXPECT_EQ(found->title(), text + " - Search Podcasts");
+        EXPECT_EQ(found->xmlList()->search(), text);
+        const List query = menus().itemQueries("podcast").last();
+        EXPECT_TRUE(words(query).contains("search:" + text)) << words(query).join(u'|').toStdString();
+        EXPECT_TRUE(words(query).contains("item_id:7fa1.2"));
+    }
+}
+
+TEST_F(ItemScreensTest, ASearchFieldShowsTheItemsTextWhateverNamesIt)
+{
+    struct Case {
+        const char* what;
+        Dict item;
+        const char* placeholder;
+    };
+    const QList<Case> cases{{"by name", Dict{{"id", "s.1"}, {"name", "Find Shows"}, {"type", "search"}}, "Find Shows"},
+                            {"by title", Dict{{"id", "s.1"}, {"title", "Find Shows"}, {"type", "search"}}, "Find Shows"},
+                            {"not a text", Dict{{"id", "s.1"}, {"name", 12}, {"type", "search"}}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack_.reset();
+        delete root_.data();
+        menus().setItems("probe", QString(), List{c.item, ItemMenuDouble::item("p.1", "Other", "link", true, false)});
+        auto* root = showRoot<BVXML>(BVXML::rootScreen("Probe", "probe"));
+        ASSERT_EQ(loadedTop<BVXML>(), root);
+        TableViewCell* cell = cellAt(root, rowOf(root, "id", "s.1"));
+        ASSERT_TRUE(cell);
+        auto* field = qobject_cast<TextField*>(cell->viewWithTag(BVXML::kFieldTag));
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->isHidden());
+        EXPECT_EQ(field->placeholder(), QString::fromUtf8(c.placeholder));
+    }
 }
 
 // --- Internet radio ----------------------------------------------------------------------------

@@ -477,19 +477,45 @@ TEST_F(LibraryScreensTest, AnArtistsAlbumsStartWithAllSongsAndPassTheArtistOn)
     delete cleaned;
 }
 
-TEST_F(LibraryScreensTest, ASingleAlbumOpensByItselfUnlessInhibited)
+TEST_F(LibraryScreensTest, ASingleAlbumOrArtistOpensByItselfUnlessTheSwitchInhibitsIt)
 {
-    library().generate(30, 4);
+    library().generate(12, 4);
     const LibraryDouble::Album& one = library().albums().at(3);
-    for (const bool inhibit : {true, false}) {
-        app_.addAppState(inhibit ? 1 : 0, QStringLiteral("inhibitPushout"));
-        BVAlbums* screen = show(BVAlbums::criterionScreen(QStringLiteral("One"), Dict{{"album_id", one.id}}, SortFlag::Album));
-        ASSERT_TRUE(loaded(screen));
-        settle();
-        auto* top = qobject_cast<BVTracks*>(nav()->topViewController());
-        EXPECT_EQ(top != nullptr, !inhibit);
-        if (top) {
-            EXPECT_EQ(top->title(), one.title);
+    // A genre whose albums are all by one artist lists that artist alone.
+    QHash<int, QSet<int>> artistsOfGenre;
+    for (const LibraryDouble::Album& a : library().albums())
+        artistsOfGenre[a.genreId].insert(a.artistId);
+    int lonelyGenre = -1;
+    for (auto it = artistsOfGenre.cbegin(); it != artistsOfGenre.cend() && lonelyGenre < 0; ++it) {
+        if (it->size() == 1)
+            lonelyGenre = it.key();
+    }
+    ASSERT_GE(lonelyGenre, 0);
+
+    struct Case {
+        const char* what;
+        Value stored;  // as the settings switch writes it, or as a default would be
+        bool opens;
+    };
+    const QList<Case> cases{{"switched on", Value("1"), false}, {"switched off", Value("0"), true},
+                            {"a number", Value(1), false}, {"never set", Value(), true}};
+    for (const bool artists : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(artists ? "artists, " : "albums, ") + c.what);
+            if (c.stored.isNull())
+                app_.removeAppStateForKey(QStringLiteral("inhibitPushout"));
+            else
+                app_.addAppState(c.stored, QStringLiteral("inhibitPushout"));
+            BVBase* screen = artists ? static_cast<BVBase*>(show(new BVArtists(QStringLiteral("Genre"), Dict{{"genre_id", lonelyGenre}}, SortFlag::Artist)))
+                                     : show(BVAlbums::criterionScreen(QStringLiteral("One"), Dict{{"album_id", one.id}}, SortFlag::Album));
+            ASSERT_TRUE(loaded(screen));
+            ASSERT_EQ(screen->count(), 1);
+            settle();
+            ViewController* top = nav()->topViewController();
+            EXPECT_EQ(top != screen, c.opens);
+            if (top != screen) {
+                EXPECT_TRUE(artists ? qobject_cast<BVAlbums*>(top) != nullptr : qobject_cast<BVTracks*>(top) != nullptr);
+            }
         }
     }
 }
@@ -567,11 +593,25 @@ TEST_F(LibraryScreensTest, TheSortedAlbumsFillAgainAfterTheServerChangesUnderThe
     EXPECT_TRUE(waitFor([&] { return fullRows(later); })) << later->count();
     EXPECT_NE(later->myList()->state(), ZVBaseList::Failed);
 
-    // The one that was shown during the change fills again when shown again.
+    // The one that was shown during the change fills again when shown again, in the sorted order.
     nav()->popViewControllerAnimated(false);
     settle();
     ASSERT_EQ(nav()->topViewController(), shown);
     EXPECT_TRUE(waitFor([&] { return fullRows(shown); })) << shown->count();
+    const auto ids = [](const List& items) {
+        QStringList out;
+        for (const Value& item : items)
+            out.append(item.toDict().value("id").toString());
+        return out;
+    };
+    const QStringList sortedOrder =
+        ids(browse().peek(List{"albums", 0, 1000, "sort:artflow", "tags:s"}).toDict().value("albums_loop").toList());
+    ASSERT_NE(sortedOrder, ids(browse().peek(List{"albums", 0, 1000, "tags:ljywags"}).toDict().value("albums_loop").toList()))
+        << "the library must tell the two orders apart";
+    List shownRows;
+    for (int row = 0; row < shown->count(); ++row)
+        shownRows.append(shown->myList()->entryForRow(row));
+    EXPECT_EQ(ids(shownRows), sortedOrder);
 }
 
 // --- Artists and genres -------------------------------------------------------------------------------------
@@ -823,6 +863,23 @@ TEST_F(SearchScreenTest, PlayAllSongsSendsTheTextAsOneWordAndOpensOnlyAddingMenu
     const Dict add = made_[0].arguments.entries.at(1).toDict().value("actions").toDict().value("do").toDict();
     EXPECT_EQ(add.value("cmd"), Value(List{"playlist", "addtracks"}));
     EXPECT_EQ(add.value("params"), Value(Dict{{"track.titlesearch", text}}));
+}
+
+TEST_F(SearchScreenTest, ASectionsMenuNeedsOnlyItsSectionAndTheTextNotAPlayer)
+{
+    library().generate(50, 8);
+    double_.cometd().setReply("search", Dict{{"count", 2},
+                                             {"tracks_loop", List{Dict{{"track", "x"}, {"track_id", 101}}, Dict{{"track", "y"}, {"track_id", 102}}}}});
+    BVSearch* screen = showSearch();
+    type(screen, QStringLiteral("xy"));
+    ASSERT_TRUE(waitFor([&] { return screen->count() == 2; }));
+    ZVPlayer::setCurrentPlayer(nullptr);
+    recordScreens("BVContextMenu", {"initGeneratedMenuWithTitle:andItemTitle:andMenu:"});
+    screen->directPlayWithIndexPath(IndexPath(3, 0));
+    ASSERT_EQ(made_.size(), 1);
+    EXPECT_EQ(made_[0].arguments.itemTitle, "xy:\nAll Songs");
+    screen->specialItemContextMenu(IndexPath(4, 0));
+    EXPECT_EQ(made_.size(), 1) << "only the four categories have one";
 }
 
 // --- Bad input -------------------------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 // image or too large, failures while busy, and cancelled loads.
 #include "CoverTestSupport.h"
 
+#include "NetworkInterfaces.h"
 #include "Paths.h"
 
 #include "ZVCoverLoaderThread.h"
+#include "ZVServerDiscoverer.h"
+#include "ZVSqueezeNetwork.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -310,4 +313,54 @@ TEST_F(CoverTest, AReplacedAddressIsServedFromTheApplicationsImages)
     ASSERT_TRUE(arrivals(1));
     EXPECT_TRUE(coverRequests().isEmpty());
     EXPECT_FALSE(listener_.arrivals[0].image.isNull());
+}
+
+// The proxy is known (the online service is listed, its web host is the double) and the cover
+// lies on another host than the loader's server: the discovery's view of the own network decides.
+TEST_F(CoverTest, AnAddressOnTheLocalNetworkIsFetchedDirectlyAndAnyOtherThroughTheProxy)
+{
+    struct Restore {
+        ~Restore()
+        {
+            NetworkInterfaces::overrideIPv4Networks(std::nullopt);
+            ZVServerDiscoverer::resetForTests();
+            AppDelegate::shared().removeAppStateForKey(QStringLiteral("onlineServiceWebHost"));
+        }
+    } restore;
+    struct Case {
+        const char* name;
+        bool discovered;  // a discovery cycle ran on the loopback network
+        const char* path;
+    };
+    for (const Case& c : {Case{"on the local network", true, "/remote/logo.png"},
+                          Case{"before discovery knew the network", false, "/public/imageproxy"}}) {
+        SCOPED_TRACE(c.name);
+        ZVCoverService::resetForTests();
+        const qsizetype before = double_.http().requests().size();
+        listener_.arrivals.clear();
+        ArtworkDouble::serve(double_.http(), "/remote/", ArtworkDouble::png(QSize(75, 75), Qt::red), "image/png");
+        ArtworkDouble::serve(double_.http(), "/public/", ArtworkDouble::png(QSize(75, 75), Qt::blue), "image/png");
+        AppDelegate::shared().addAppState(double_.address(), QStringLiteral("onlineServiceWebHost"));
+        ASSERT_TRUE(ZVSqueezeNetwork::init());
+        // Named by its host name, the loader's server is not on the host of the double's numeric address.
+        ZVServer::setCurrentServer(offline(QStringLiteral("localhost:%1").arg(double_.http().port())));
+        ZVServerDiscoverer::resetForTests();
+        if (c.discovered) {
+            // 127.0.0.20/24: its broadcast address stays on this machine.
+            NetworkInterfaces::overrideIPv4Networks(QList<NetworkInterfaces::Ipv4Network>{{0x7f000014, 0xffffff00}});
+            ZVServerDiscoverer discoverer;
+        }
+
+        const QString address = QStringLiteral("http://%1/remote/logo.png").arg(double_.address());
+        covers().createImageLoaders();
+        covers().getArtworkWithIDorURL(Value(address), true);
+        ASSERT_TRUE(arrivals(1));
+        QStringList paths;
+        for (const RecordedRequest& r : double_.http().requests().mid(before)) {
+            if (!r.path.startsWith("/cometd"))
+                paths.append(QString::fromLatin1(r.path));
+        }
+        EXPECT_EQ(paths, QStringList{QString::fromLatin1(c.path)});
+        ZVServer::setCurrentServer(nullptr);
+    }
 }

@@ -206,6 +206,31 @@ TEST_F(MenuModelTest, LetterSectionsByText)
     }
 }
 
+TEST_F(MenuModelTest, LettersSkipNoArticleTheServerIgnores)
+{
+    // The server ignores "The" in its own sorting; a menu's rows still fall under their first word.
+    app_.addAppState(List{"The"}, S("ignoredarticles"));
+    const std::unique_ptr<ZVServer> server = ZVServer::dummyServer(S("127.0.0.1:9"));
+    ZVServer::setCurrentServer(server.get());
+    ASSERT_EQ(server->ignoredarticles(), QStringList{S("The")});
+    QStringList texts;
+    for (const char* word : {"Abba", "Mango"})
+        for (int i = 0; i < 20; ++i)
+            texts.append(S(word) + QString::number(i));
+    texts.append(S("The Zoo"));
+    for (int i = 0; i < 20; ++i)
+        texts.append(S("Tiger") + QString::number(i));
+    auto menu = inline_(Dict{{"item_loop", textItems(texts)}, {"count", texts.size()}});
+    const int t = 20;
+    for (int row = 0; row < int(texts.size()); ++row) {
+        const QString text = stringForKey(menu->entryForRow(row), S("text"));
+        const int expected = text.startsWith(u'A') ? 1 : text.startsWith(u'M') ? 13 : t;
+        EXPECT_EQ(menu->indexPathForRow(row).section, expected) << text.toStdString();
+    }
+    EXPECT_EQ(stringForKey(menu->entryForRow(40), S("text")), S("The Zoo")) << "the menu keeps the server's order";
+    ZVServer::setCurrentServer(nullptr);
+}
+
 TEST_F(MenuModelTest, SectionsByTextKey)
 {
     List items;

@@ -482,21 +482,35 @@ TEST_F(MenuScreenTest, AScreenThatWentHearsNoReply)
     SUCCEED();  // no crash: the reply reached nobody
 }
 
-TEST_F(MenuScreenTest, TrackCoversMatchWholeIds)
+TEST_F(MenuScreenTest, ATrackCoverReachesTheCellOfItsIdOrOfADigitSuffix)
 {
-    const List items{Dict{{"text", "345"}, {"icon-id", 345}, {"params", Dict{{"album_id", 9}}}},
-                     Dict{{"text", "Suffix"}, {"icon-id", "1345"}, {"params", Dict{{"album_id", 9}}}}};
-    BVMenu* menu = showMenu({S("covers")}, Dict{{"count", 2}, {"item_loop", items}});
+    struct Case {
+        const char* what;
+        Value iconId;     // the cell's artwork value
+        const char* trackId;  // the loaded cover's
+        bool shown;
+    };
+    const QList<Case> cases{{"the same number", Value(345), "345", true},
+                            {"the same digits as text", Value("345"), "345", true},
+                            {"the same id of any characters", Value("abc-7"), "abc-7", true},
+                            {"a digit id ending with the cell's", Value("345"), "1345", true},
+                            {"a longer cell id", Value("1345"), "345", false},
+                            {"a suffix of an id that is not all digits", Value("345"), "x345", false}};
     QImage blue(10, 10, QImage::Format_ARGB32);
     blue.fill(Qt::blue);
-    menu->announceTrackImageLoaded(blue, S("345"), S("7"));
-    auto* first = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
-    auto* second = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(textForm(first->currentArtworkString()), S("345"));
-    EXPECT_FALSE(first->artwork()->image().isNull());
-    EXPECT_TRUE(second->artwork()->image().isNull());  // "1345" ends with "345" but is another track
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->setRootViewController(nullptr);
+        menuNav_.reset();
+        settle();
+        const List items{Dict{{"text", "Track"}, {"icon-id", c.iconId}, {"params", Dict{{"album_id", 9}}}}};
+        BVMenu* menu = showMenu({S("covers")}, Dict{{"count", 1}, {"item_loop", items}});
+        auto* cell = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->artwork()->image().isNull());
+        menu->announceTrackImageLoaded(blue, S(c.trackId), S("7"));
+        EXPECT_EQ(!cell->artwork()->image().isNull(), c.shown);
+    }
 }
 
 TEST_F(MenuScreenTest, LetterHeadersOnlyAboveFiftyItems)

@@ -134,7 +134,7 @@ ZVJSONRPCRequest::HttpCall ZVBrowseArtworkLoader::constructRequest() const
     context.serverBase = own ? own->baseURL() : QUrl();
     context.serverIsOnlineService = own && own->isSqueezeNetwork();
     context.proxyPrefix = proxyPrefix();
-    context.isOnSubnet = ZVCoverAddresses::subnetTest();
+    context.isOnSubnet = ZVCoverAddresses::isOnSubnet;
     context.size = ZVCoverAddresses::coverSize();
     call.url = QUrl(ZVCoverAddresses::addressCoverURL(element_.albumId.text(), element_.dontScale, context));
     return call;

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "DeviceZorvo.h"
+#include "ZVServerDiscoverer.h"
 
 #include <QStringList>
 
@@ -10,12 +11,6 @@
 
 namespace {
 std::atomic<double> screenScale{1.0};
-
-std::function<bool(const QString&)>& subnetTestSlot()
-{
-    static std::function<bool(const QString&)> test;
-    return test;
-}
 
 const QStringList& imageSuffixes()
 {
@@ -96,7 +91,5 @@ QString onlineServiceWebHost()
     return host.isEmpty() ? QStringLiteral("www.mysqueezebox.com") : host;
 }
 
-void setSubnetTest(std::function<bool(const QString&)> test) { subnetTestSlot() = std::move(test); }
-
-std::function<bool(const QString&)> subnetTest() { return subnetTestSlot(); }
+bool isOnSubnet(const QString& address) { return ZVServerDiscoverer::isOnSubnet(QUrl(address)); }
 }

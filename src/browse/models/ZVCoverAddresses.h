@@ -38,8 +38,7 @@ QString addressCoverURL(const QString& address, bool dontScale, const AddressCon
 
 // The online service's web host, a setting of the application state.
 QString onlineServiceWebHost();
-// Whether an address's host lies on the local network. The discovery layer
-// installs its answer; until then nothing counts as local.
-void setSubnetTest(std::function<bool(const QString& address)> test);
-std::function<bool(const QString& address)> subnetTest();
+// Whether an address's host lies on the local network, as the server
+// discovery last saw it (nothing counts as local before its first cycle).
+bool isOnSubnet(const QString& address);
 }

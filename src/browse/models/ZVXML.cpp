@@ -53,7 +53,7 @@ void ZVXML::initWithCommand(const QString& cmd, const Dict& criterion, int32_t s
 Dict ZVXML::cmdLoadDict() const
 {
     Dict params;
-    if (!search_.isEmpty())
+    if (!search_.isNull())
         params.insert(kSearch, search_);
     const Dict criterion = this->criterion();
     if (!criterion.isNull()) {

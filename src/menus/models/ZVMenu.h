@@ -135,6 +135,8 @@ protected:
     // errors to popError, becomes the list's own and starts.
     void startLoader(std::unique_ptr<ZVCometdLoader> loader, const Value& command);
     QString loopIdentifier() const override { return QStringLiteral("item_loop"); }
+    // Menu texts are the server's own: no leading word is skipped when sorting or cutting letters.
+    QStringList ignoredarticles() const override { return QStringList(); }
 
 private:
     static ZVNotifierRegistry<MenuAnnounce>& masterNotifiers();
