@@ -298,7 +298,8 @@ void SqueezeController::createStreamer()
     NotificationCenter::defaultCenter().addObserver(this, AudioStreamer::ASStatusChangedNotification, streamer_,
                                                     [this](const Notification& n) {
         playbackStateChanged(n.userInfo.value(QStringLiteral("state")).toInt(),
-                             n.userInfo.value(QStringLiteral("stopReason")).toInt());
+                             n.userInfo.value(QStringLiteral("stopReason")).toInt(),
+                             uint32_t(n.userInfo.value(QStringLiteral("stream")).toInt()));
     });
 }
 
@@ -314,9 +315,14 @@ void SqueezeController::destroyStreamer()
     gone->deleteLater();
 }
 
-void SqueezeController::playbackStateChanged(int state, int stopReason)
+void SqueezeController::playbackStateChanged(int state, int stopReason, uint32_t stream)
 {
     if (!streamer_)
+        return;
+    // Read as the streamer is now: a change of a stream it has replaced since (a "q" and an
+    // "s" in one write, an "s" while one plays) is not reported, for the server would take
+    // that stream's end for the end of the new one.
+    if (stream != streamer_->streamNumber())
         return;
     // Each change as it happened, so that a quick stream is still reported step by step; a
     // stream that failed is a failure also when its clean-up came first.
