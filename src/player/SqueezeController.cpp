@@ -218,12 +218,20 @@ void SqueezeController::processSTRM(const Strm& s)
         startStream(s);
         break;
     case 'p':
-        if (streamer_)
+        if (streamer_) {
             streamer_->pause();
+            // A stream whose output has not started yet waits for "u" once primed.
+            autostart_ = false;
+        }
         generateStatus("STMp");
         break;
     case 'u':
         if (streamer_) {
+            // Not primed yet: its output starts once it is.
+            const int state = streamer_->state();
+            if (state == AudioStreamer::Starting || state == AudioStreamer::WaitingForData ||
+                state == AudioStreamer::FlushingEOF)
+                autostart_ = true;
             if (replayGain_ == 0) {
                 streamer_->unpause();
             } else {

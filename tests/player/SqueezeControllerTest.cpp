@@ -336,6 +336,41 @@ TEST_F(ClientTest, APauseHoldsTheSoundUntilUnpause)
     }
 }
 
+// A pause that comes before a started stream is primed holds its output as well: it starts on "u".
+TEST_F(ClientTest, APauseBeforeTheOutputStartsHoldsItUntilUnpause)
+{
+    const struct {
+        const char* name;
+        bool unpauseAtOnce;  // "u" follows in the same write, before the stream is primed
+    } cases[] = {
+        {"paused, then unpaused once primed", false},
+        {"paused and unpaused before it is primed", true},
+    };
+    ASSERT_TRUE(start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slim_.clearRecords();
+        CaptureAll capture;
+        const TestMedia::Recipe recipe{"flac", 0.5};
+        source_.serve(TestMedia::bytes(recipe));
+        QByteArray write = SlimProtoFrames::strm(startFrame('f', '1')) + SlimProtoFrames::strm(Strm::of('p'));
+        if (c.unpauseAtOnce)
+            write += SlimProtoFrames::strm(Strm::of('u'));
+        slim_.send(write);
+        if (!c.unpauseAtOnce) {
+            ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMl"); }));
+            EXPECT_EQ(client_.streamer()->state(), AudioStreamer::Primed);
+            EXPECT_TRUE(capture.bytes().isEmpty());
+            EXPECT_FALSE(events().contains("STMs"));
+            slim_.sendStrm(Strm::of('u'));
+        }
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_TRUE(sawInOrder({"STMp", "STMr", "STMs", "STMd"}));
+        EXPECT_GT(events().indexOf("STMs"), events().indexOf("STMr"));
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(recipe));
+    }
+}
+
 TEST_F(ClientTest, MalformedFramesAreLoggedAndIgnored)
 {
     ASSERT_TRUE(start());

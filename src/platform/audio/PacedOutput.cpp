@@ -62,25 +62,15 @@ bool PacedOutput::write(const char* data, size_t size)
         if (aheadLocked(Clock::now()) <= 0)
             restartClockLocked();
         writtenSince_ += double(size / size_t(frameBytes)) / format_.sampleRate;
-        consuming_ = true;
     }
-    const bool ok = consume(data, size);
-    {
-        std::lock_guard lock(mutex_);
-        consuming_ = false;
-    }
-    wake_.notify_all();
-    return ok;
+    return consume(data, size);
 }
 
 void PacedOutput::setPaused(bool paused)
 {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (paused == paused_)
         return;
-    // Paused means nothing more comes out: a write already taken in finishes first.
-    if (paused)
-        wake_.wait(lock, [this] { return !consuming_; });
     if (paused) {
         // Keep what is still ahead; the clock stands while paused.
         writtenSince_ = aheadLocked(Clock::now());

@@ -48,7 +48,6 @@ private:
     PcmFormat format_;
     bool paused_ = false;
     bool interrupted_ = false;
-    bool consuming_ = false;  // a write hands its bytes to the sink
     float volume_ = 1.0f;
     Clock::time_point since_{};
     double writtenSince_ = 0;  // seconds written since since_
