@@ -119,6 +119,9 @@ TEST_F(PacedStreamerTest, AStopDuringTheTailEndsItAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return streamer_.state() == AudioStreamer::Stopping && streamer_.stopReason() == AudioStreamer::StoppingEOF;
     }, 10000));
+    // The queue's thread hands buffers back while the tail plays.
+    const qsizetype heard = paced_.bytes().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced_.bytes().size() > heard; }, 5000));
     streamer_.stop();
     EXPECT_TRUE(streamer_.isIdle());
     EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
