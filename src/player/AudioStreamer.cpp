@@ -187,10 +187,12 @@ void AudioStreamer::postOnMainThread(const QString& name)
     // the stream may have moved on, and each change is reported once.
     const int changedTo = state_.load();
     const int reason = stopReason_;
-    HandOffQueue::toMainThread(this, [this, name, changedTo, reason] {
+    const qint64 stream = streamNumber_.load();
+    HandOffQueue::toMainThread(this, [this, name, changedTo, reason, stream] {
         Dict info;
         info.insert(QStringLiteral("state"), changedTo);
         info.insert(QStringLiteral("stopReason"), reason);
+        info.insert(QStringLiteral("stream"), stream);
         NotificationCenter::defaultCenter().post(name, this, info);
         if (name == ASStatusChangedNotification)
             Q_EMIT stateChanged(changedTo);
@@ -263,6 +265,8 @@ void AudioStreamer::wakeWaiters()
     std::lock_guard l(lock_);
     if (stream_ && cancelled_)
         stream_->cancel();
+    if (opening_ && cancelled_)
+        opening_->cancel();
     if (runLoop_)
         runLoop_->wake();
     queueBufferReadyCondition_.notify_all();
@@ -297,7 +301,9 @@ void AudioStreamer::start()
     passInterrupted_ = false;
     pendingFailure_ = 0;
     endOfStream_ = false;
+    pausedInTail_ = false;
     lastFailure_ = NoError;
+    ++streamNumber_;
     // Kept after a stream's end, so the reports that follow it still tell what it brought.
     bytesReceived_ = 0;
     setState(Starting);
@@ -343,13 +349,19 @@ void AudioStreamer::stop()
 void AudioStreamer::pause()
 {
     std::lock_guard l(lock_);
-    if (state_.load() != Playing || !audioQueue_)
+    const int s = state_.load();
+    // Buffering resumes by itself once refilled, and the tail plays on: both are held as well.
+    const bool tail = s == Stopping && stopReason_ == StoppingEOF;
+    if ((s != Playing && s != Buffering && !tail) || !audioQueue_)
         return;
+    if (tail && !audioQueue_->isRunning())
+        return;  // played out already: the queue's report ends the stream
     err_ = audioQueue_->pause();
     if (err_) {
         failWithErrorCode(AudioQueuePauseFailed);
         return;
     }
+    pausedInTail_ = tail;
     setState(Paused);
     queueBufferReadyCondition_.notify_all();  // what has played is refilled now
 }
@@ -369,9 +381,22 @@ void AudioStreamer::unpause()
     }
     if (s != Paused)
         return;
+    if (pausedInTail_ && !audioQueue_->isRunning()) {
+        // The tail ended just as it was paused: nothing is left to play.
+        pausedInTail_ = false;
+        setState(Stopped);
+        return;
+    }
     err_ = audioQueue_->start();
     if (err_) {
         failWithErrorCode(AudioQueuePauseFailed);
+        return;
+    }
+    if (pausedInTail_) {
+        // The stop after play-out that the queue holds goes on.
+        pausedInTail_ = false;
+        stopReason_ = StoppingEOF;
+        setState(Stopping);
         return;
     }
     setState(Playing);
@@ -491,6 +516,7 @@ void AudioStreamer::cleanUp()
     packetBufferSize_ = 0;
     lastProgress_ = 0;
     endOfStream_ = false;
+    pausedInTail_ = false;
     headersParsed_ = false;
     setState(Idle);
     errorCode_ = NoError;
@@ -527,7 +553,9 @@ void AudioStreamer::handleQueueEvents()
         setState(Playing);
         if (endOfStream_)
             finishAtEnd();
-    } else if (s == Stopping && !running) {
+    } else if ((s == Stopping || (s == Paused && pausedInTail_)) && !running) {
+        // A tail paused just as it played out ends as well.
+        pausedInTail_ = false;
         if (multitaskingInd_) {
             // Kept alive between the end of this stream and the start of the next one.
             Log::line(QStringLiteral("Stopping - About to stop existing background task"));

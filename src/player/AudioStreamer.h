@@ -5,8 +5,8 @@
 // and plays it. Control operations and queries belong to the main thread;
 // a receiving thread of its own carries each stream from start to clean-up;
 // "ASStatusChangedNotification" (object: the streamer; user information
-// "state" and "stopReason" as the change left them) follows every change of
-// state, on the main thread.
+// "state" and "stopReason" as the change left them, and "stream", the number
+// of the stream it belongs to) follows every change of state, on the main thread.
 #pragma once
 
 #include "AudioTypes.h"
@@ -107,6 +107,8 @@ public:
     void start();
     // Returns once the stream's thread has cleaned up (state idle).
     void stop();
+    // Holds the sound wherever it plays or is about to: playing, buffering, and the tail of a
+    // stream wholly received.
     void pause();
     // Resumes a paused stream, and starts a primed one.
     void unpause();
@@ -123,6 +125,8 @@ public:
     int errorCode() const;
     // The failure that ended the last stream, kept after its clean-up until the next start.
     int lastFailure() const;
+    // Moves on with every start: a notification of an earlier number is of a stream that is gone.
+    uint32_t streamNumber() const { return streamNumber_.load(); }
     bool isIdle() const { return state_.load() == Idle; }
     bool isPlaying() const { return state_.load() == Playing; }
     bool isPaused() const { return state_.load() == Paused; }
@@ -243,6 +247,7 @@ private:
     std::thread internalThread_;
     std::unique_ptr<StreamRunLoop> runLoop_;
     std::unique_ptr<ReadStream> stream_;
+    ReadStream* opening_ = nullptr;  // being opened without the lock; stop() cancels it
     std::unique_ptr<AudioFileStream> audioFileStream_;
     std::unique_ptr<AudioQueue> audioQueue_;
     std::unique_ptr<AudioQueue> retiredQueue_;  // stopped, its buffers kept for the clean-up
@@ -250,6 +255,8 @@ private:
     bool headersParsed_ = false;
     bool discontinuous_ = false;
     bool endOfStream_ = false;  // the input ended while the queue waited to start
+    bool pausedInTail_ = false;  // paused while what was wholly received played out
+    std::atomic<uint32_t> streamNumber_{0};
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> queueEventPending_{false};
     std::atomic<bool> passInterrupted_{false};

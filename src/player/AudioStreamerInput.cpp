@@ -45,28 +45,46 @@ void AudioStreamer::closeStream()
 
 bool AudioStreamer::openReadStream()
 {
-    SocketReadStream* socket = nullptr;
+    QString host;
+    int port = 0;
     QString request;
-    QString target;
     {
         std::lock_guard l(lock_);
         if (host_.isEmpty() || port_ <= 0 || port_ > 65535 || request_.isEmpty())
             return false;
         if (state_.load() != Starting || cancelled_)
             return false;
-        auto stream = std::make_unique<SocketReadStream>(host_, uint16_t(port_));
-        // Before a read waits mid-pass, what the pass filled goes to be played.
-        stream->setBeforeWaiting([this] { wakeQueue(); });
-        target = QStringLiteral("%1:%2").arg(host_).arg(port_);
-        if (!stream->open()) {
-            Log::line(QStringLiteral("Audio stream %1: %2").arg(target, stream->errorText()));
+        host = host_;
+        port = port_;
+        request = withoutMetadata(request_);
+    }
+    auto stream = std::make_unique<SocketReadStream>(host, uint16_t(port));
+    // Before a read waits mid-pass, what the pass filled goes to be played.
+    stream->setBeforeWaiting([this] { wakeQueue(); });
+    const QString target = QStringLiteral("%1:%2").arg(host).arg(port);
+    {
+        std::lock_guard l(lock_);
+        if (state_.load() != Starting || cancelled_)
+            return false;
+        opening_ = stream.get();
+    }
+    // The name service may take long: without the lock, so that neither a stop nor a status
+    // report waits for it, and cancellable by stop().
+    const bool opened = stream->open();
+    SocketReadStream* socket = stream.get();
+    {
+        std::lock_guard l(lock_);
+        opening_ = nullptr;
+        if (!opened) {
+            if (!stream->isCancelled())
+                Log::line(QStringLiteral("Audio stream %1: %2").arg(target, stream->errorText()));
             return false;
         }
-        socket = stream.get();
+        if (state_.load() != Starting || cancelled_)
+            return false;
         stream_ = std::move(stream);
         setState(WaitingForData);
         headersParsed_ = false;
-        request = withoutMetadata(request_);
     }
     // Connecting and writing may take a while: without the lock, and cancellable by stop().
     if (socket->writeAll(request.toUtf8()))

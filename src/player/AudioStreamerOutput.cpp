@@ -351,6 +351,9 @@ void AudioStreamer::retireQueue()
     if (!audioQueue_)
         return;
     retiredQueue_ = std::move(audioQueue_);
+    // Stopped first: a stopped queue's thread hands back no more buffers, so none of its
+    // callbacks is still looking through the buffers when they go.
+    retiredQueue_->stop(true);
     audioQueueBuffer_.fill(nullptr);
     ++fillGeneration_;
     // The buffers are out of use: nobody waits for one of them any more.

@@ -218,12 +218,20 @@ void SqueezeController::processSTRM(const Strm& s)
         startStream(s);
         break;
     case 'p':
-        if (streamer_)
+        if (streamer_) {
             streamer_->pause();
+            // A stream whose output has not started yet waits for "u" once primed.
+            autostart_ = false;
+        }
         generateStatus("STMp");
         break;
     case 'u':
         if (streamer_) {
+            // Not primed yet: its output starts once it is.
+            const int state = streamer_->state();
+            if (state == AudioStreamer::Starting || state == AudioStreamer::WaitingForData ||
+                state == AudioStreamer::FlushingEOF)
+                autostart_ = true;
             if (replayGain_ == 0) {
                 streamer_->unpause();
             } else {
@@ -298,7 +306,8 @@ void SqueezeController::createStreamer()
     NotificationCenter::defaultCenter().addObserver(this, AudioStreamer::ASStatusChangedNotification, streamer_,
                                                     [this](const Notification& n) {
         playbackStateChanged(n.userInfo.value(QStringLiteral("state")).toInt(),
-                             n.userInfo.value(QStringLiteral("stopReason")).toInt());
+                             n.userInfo.value(QStringLiteral("stopReason")).toInt(),
+                             uint32_t(n.userInfo.value(QStringLiteral("stream")).toInt()));
     });
 }
 
@@ -314,9 +323,14 @@ void SqueezeController::destroyStreamer()
     gone->deleteLater();
 }
 
-void SqueezeController::playbackStateChanged(int state, int stopReason)
+void SqueezeController::playbackStateChanged(int state, int stopReason, uint32_t stream)
 {
     if (!streamer_)
+        return;
+    // Read as the streamer is now: a change of a stream it has replaced since (a "q" and an
+    // "s" in one write, an "s" while one plays) is not reported, for the server would take
+    // that stream's end for the end of the new one.
+    if (stream != streamer_->streamNumber())
         return;
     // Each change as it happened, so that a quick stream is still reported step by step; a
     // stream that failed is a failure also when its clean-up came first.

@@ -64,7 +64,7 @@ private:
     void createStreamer();
     void destroyStreamer();
     void updateProgress();
-    void playbackStateChanged(int state, int stopReason);
+    void playbackStateChanged(int state, int stopReason, uint32_t stream);
     void bufferedUpdate();
     void disconnected();
     void observeStartNotifications(bool on);

@@ -2,10 +2,129 @@
 
 #include <QFile>
 
+#include <condition_variable>
+#include <mutex>
+
 QByteArray CaptureAll::bytes() const
 {
     QFile f(path_);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct GatedCapture::State {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    QByteArray bytes;
+    int allowed = 0;
+    bool unlimited = false;
+    bool atGate = false;
+    bool heldByPause = false;
+};
+
+namespace {
+class GatedOutput final : public AudioOutput {
+public:
+    explicit GatedOutput(std::shared_ptr<GatedCapture::State> state) : state_(std::move(state)) {}
+    QString name() const override { return QStringLiteral("gated"); }
+    bool open(const PcmFormat& format, QString*) override
+    {
+        std::lock_guard l(state_->mutex);
+        interrupted_ = false;
+        return format.isValid();
+    }
+    bool write(const char* data, size_t size) override
+    {
+        std::unique_lock l(state_->mutex);
+        for (;;) {
+            if (interrupted_)
+                return false;
+            if (paused_) {
+                state_->heldByPause = true;
+            } else if (state_->unlimited || state_->allowed > 0) {
+                break;
+            } else {
+                state_->atGate = true;
+            }
+            state_->changed.wait(l);
+        }
+        state_->atGate = false;
+        state_->heldByPause = false;
+        if (!state_->unlimited)
+            --state_->allowed;
+        state_->bytes.append(data, qsizetype(size));
+        return true;
+    }
+    void setPaused(bool paused) override
+    {
+        std::lock_guard l(state_->mutex);
+        paused_ = paused;
+        state_->changed.notify_all();
+    }
+    void discard() override
+    {
+        std::lock_guard l(state_->mutex);
+        interrupted_ = false;
+    }
+    void drain() override {}
+    double latency() const override { return 0; }
+    void setVolume(float) override {}
+    void interrupt() override
+    {
+        std::lock_guard l(state_->mutex);
+        interrupted_ = true;
+        state_->changed.notify_all();
+    }
+    void close() override {}
+
+private:
+    std::shared_ptr<GatedCapture::State> state_;
+    bool paused_ = false;
+    bool interrupted_ = false;
+};
+}
+
+GatedCapture::GatedCapture() : state_(std::make_shared<State>())
+{
+    const std::shared_ptr<State> state = state_;
+    AudioOutputs::setFactory([state] { return std::make_unique<GatedOutput>(state); });
+}
+
+GatedCapture::~GatedCapture()
+{
+    AudioOutputs::setFactory({});
+    open();
+}
+
+void GatedCapture::allowWrites(int count)
+{
+    std::lock_guard l(state_->mutex);
+    state_->allowed += count;
+    state_->changed.notify_all();
+}
+
+void GatedCapture::open()
+{
+    std::lock_guard l(state_->mutex);
+    state_->unlimited = true;
+    state_->changed.notify_all();
+}
+
+QByteArray GatedCapture::bytes() const
+{
+    std::lock_guard l(state_->mutex);
+    return state_->bytes;
+}
+
+bool GatedCapture::writeAtGate() const
+{
+    std::lock_guard l(state_->mutex);
+    return state_->atGate;
+}
+
+bool GatedCapture::writeHeldByPause() const
+{
+    std::lock_guard l(state_->mutex);
+    return state_->heldByPause;
 }
 
 ParsedStream parse(const QByteArray& bytes, uint32_t hint, int pieceSize)

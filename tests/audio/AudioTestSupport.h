@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 // Every output made while it lives writes to its file, as fast as fed (or at real-time pace).
@@ -34,6 +36,26 @@ private:
     }
     QTemporaryDir dir_;
     QString path_;
+};
+
+// Every output made while it lives keeps what it takes in memory, lets through only the writes
+// allowed (every one once opened), and tells where a write waits: at the gate, or paused.
+class GatedCapture {
+public:
+    GatedCapture();
+    ~GatedCapture();
+    GatedCapture(const GatedCapture&) = delete;
+    GatedCapture& operator=(const GatedCapture&) = delete;
+    void allowWrites(int count);
+    void open();
+    QByteArray bytes() const;
+    bool writeAtGate() const;
+    bool writeHeldByPause() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
 };
 
 // The packets a parser gives for the bytes, fed in pieces of the given size (0: whole).

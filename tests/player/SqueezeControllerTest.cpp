@@ -222,6 +222,155 @@ TEST_F(ClientTest, PauseStopAndFlushAreAnswered)
     EXPECT_EQ(events(), (QList<QByteArray>{"STMf", "STMp", "strm"}));
 }
 
+// The server takes "STMd" for "ready for the next track" of the stream it started last: the
+// stream that a start replaced must not send one for it.
+TEST_F(ClientTest, ANewStreamIsToldDoneOnlyOnceItsOwnDataHasEnded)
+{
+    const struct {
+        const char* name;
+        bool stopFirst;
+    } cases[] = {
+        {"q and s in one write", true},
+        {"s while one plays", false},
+    };
+    CaptureAll paced(PacedOutput::Pace::RealTime);
+    ASSERT_TRUE(start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slim_.clearRecords();
+        source_.serve(TestMedia::bytes({"flac", 30.0}));
+        slim_.sendStrm(startFrame('f', '1'));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMs"); }));
+
+        source_.serve(TestMedia::bytes({"flac", 0.5}));
+        slim_.clearRecords();
+        QObject context;
+        QList<int> statesAtDone;
+        QObject::connect(&slim_, &SlimProtoDouble::packetReceived, &context,
+                         [&](SlimProtoDoubleConnection*, const SlimProtoFrames::ClientPacket& p) {
+            if (p.opcode == "STAT" && p.body.startsWith("STMd"))
+                statesAtDone.append(client_.streamer() ? client_.streamer()->state() : -1);
+        });
+        slim_.send((c.stopFirst ? SlimProtoFrames::strm(Strm::of('q')) : QByteArray()) + SlimProtoFrames::strm(startFrame('f', '1')));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_TRUE(sawInOrder({"STMc", "STMh", "STMs", "STMd"}));
+        EXPECT_EQ(events().count("STMd"), 1);
+        EXPECT_EQ(statesAtDone, QList<int>{AudioStreamer::Idle});
+        EXPECT_FALSE(events().contains("STMn"));
+    }
+}
+
+// A pause holds the sound wherever it plays or is about to, and loses none of it.
+TEST_F(ClientTest, APauseHoldsTheSoundUntilUnpause)
+{
+    enum class Where { Playing, Buffering, Tail };
+    const struct {
+        const char* name;
+        Where where;
+        TestMedia::Recipe media;
+        char format;
+    } cases[] = {
+        {"playing", Where::Playing, {"flac", 20.0}, 'f'},
+        // PCM: its reader ends a pass with what has come, so a stalled source lets the queue run dry.
+        {"buffering", Where::Buffering, {"raw", 20.0}, 'p'},
+        {"tail", Where::Tail, {"flac", 1.5}, 'f'},  // fewer bytes than the 24 buffers take: all received at once
+    };
+    ASSERT_TRUE(start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slim_.clearRecords();
+        GatedCapture output;
+        const bool raw = c.format == 'p';
+        const QByteArray file = raw ? TestMedia::signal(c.media) : TestMedia::bytes(c.media);
+        source_.serve(file);
+        if (c.where == Where::Buffering) {
+            // The source stalls and the queue runs dry.
+            source_.stallAt(int(source_.reply().header.size()) + int(file.size() / 3));
+            output.open();
+        } else {
+            output.allowWrites(1);  // the queue's thread then waits in its next write
+        }
+        Strm frame = startFrame(c.format, '1');
+        if (raw)
+            frame.pcm16Stereo44k();
+        slim_.sendStrm(frame);
+        const auto at = [&](int state) {
+            AudioStreamer* s = client_.streamer();
+            return s && s->state() == state;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            switch (c.where) {
+            case Where::Playing:
+                return at(AudioStreamer::Playing) && output.writeAtGate();
+            case Where::Buffering:
+                return at(AudioStreamer::Buffering);
+            case Where::Tail:
+                return at(AudioStreamer::Stopping) && client_.streamer()->stopReason() == AudioStreamer::StoppingEOF &&
+                       output.writeAtGate();
+            }
+            return false;
+        }, 10000));
+        const qsizetype before = output.bytes().size();
+        slim_.sendStrm(Strm::of('p'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events().contains("STMp"); }, 5000));
+        EXPECT_TRUE(client_.streamer()->isPaused());
+
+        // What would play now is held: a refilled ring stays queued, an open gate lets nothing out.
+        if (c.where == Where::Buffering) {
+            source_.releaseHeld();
+            AudioStreamer* s = client_.streamer();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return output.bytes().size() != before || s->audioBufferFillSize() >= 23 * s->networkBufferSize();
+            }, 10000));
+        } else {
+            output.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return output.bytes().size() != before || output.writeHeldByPause(); }, 10000));
+        }
+        EXPECT_EQ(output.bytes().size(), before);
+
+        output.open();
+        slim_.sendStrm(Strm::of('u'));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_TRUE(sawInOrder({"STMp", "STMr", "STMd"}));
+        EXPECT_EQ(output.bytes(), TestMedia::signal(c.media));
+    }
+}
+
+// A pause that comes before a started stream is primed holds its output as well: it starts on "u".
+TEST_F(ClientTest, APauseBeforeTheOutputStartsHoldsItUntilUnpause)
+{
+    const struct {
+        const char* name;
+        bool unpauseAtOnce;  // "u" follows in the same write, before the stream is primed
+    } cases[] = {
+        {"paused, then unpaused once primed", false},
+        {"paused and unpaused before it is primed", true},
+    };
+    ASSERT_TRUE(start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slim_.clearRecords();
+        CaptureAll capture;
+        const TestMedia::Recipe recipe{"flac", 0.5};
+        source_.serve(TestMedia::bytes(recipe));
+        QByteArray write = SlimProtoFrames::strm(startFrame('f', '1')) + SlimProtoFrames::strm(Strm::of('p'));
+        if (c.unpauseAtOnce)
+            write += SlimProtoFrames::strm(Strm::of('u'));
+        slim_.send(write);
+        if (!c.unpauseAtOnce) {
+            ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMl"); }));
+            EXPECT_EQ(client_.streamer()->state(), AudioStreamer::Primed);
+            EXPECT_TRUE(capture.bytes().isEmpty());
+            EXPECT_FALSE(events().contains("STMs"));
+            slim_.sendStrm(Strm::of('u'));
+        }
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_TRUE(sawInOrder({"STMp", "STMr", "STMs", "STMd"}));
+        EXPECT_GT(events().indexOf("STMs"), events().indexOf("STMr"));
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(recipe));
+    }
+}
+
 TEST_F(ClientTest, MalformedFramesAreLoggedAndIgnored)
 {
     ASSERT_TRUE(start());

@@ -9,9 +9,15 @@
 #include "PcmChecks.h"
 #include "ReaderChoice.h"
 #include "RemoteControl.h"
+#include "SocketReadStream.h"
 #include "StreamReader.h"
 
 #include <ogg/ogg.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <netdb.h>
 
 namespace {
 
@@ -147,6 +153,70 @@ TEST_F(PacedStreamerTest, ABackgroundTaskIsHeldBetweenStreamsAndMediaKeysReachTh
 
     remote.resetForTests();
     tasks.resetForTests();
+}
+
+// A stop while what was wholly received still plays ends the sound at once, and the queue's
+// thread is done with the buffers before they go (a race that ThreadSanitizer sees).
+TEST_F(PacedStreamerTest, AStopDuringTheTailEndsItAtOnce)
+{
+    const TestMedia::Recipe recipe{"flac", 1.5};  // fewer bytes than the 24 buffers take
+    source_.serve(TestMedia::bytes(recipe));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return streamer_.state() == AudioStreamer::Stopping && streamer_.stopReason() == AudioStreamer::StoppingEOF;
+    }, 10000));
+    // The queue's thread hands buffers back while the tail plays.
+    const qsizetype heard = paced_.bytes().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced_.bytes().size() > heard; }, 5000));
+    streamer_.stop();
+    EXPECT_TRUE(streamer_.isIdle());
+    EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+    EXPECT_EQ(streamer_.lastFailure(), 0);
+    EXPECT_LT(paced_.bytes().size(), TestMedia::signal(recipe).size());
+}
+
+// The name service can be slow: the main thread's stop and status figures do not wait for it.
+TEST_F(StreamerTest, AStopOrAStatusDoesNotWaitForANameLookup)
+{
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+        bool gaveUp = false;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    SocketReadStream::setResolver([lookup](const char* host, const char* port, const addrinfo* hints, addrinfo** found) {
+        std::unique_lock l(lookup->mutex);
+        lookup->entered = true;
+        lookup->changed.notify_all();
+        // Bounded, so that a streamer that waits for it cannot hang the test.
+        lookup->gaveUp = !lookup->changed.wait_for(l, std::chrono::seconds(20), [&] { return lookup->released; });
+        l.unlock();
+        return ::getaddrinfo(host, port, hints, found);
+    });
+    source_.serve(TestMedia::bytes({"flac", 1.0}));
+    point('f');
+    streamer_.setHost(QStringLiteral("localhost"));
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard l(lookup->mutex);
+        return lookup->entered;
+    }, 5000));
+    EXPECT_EQ(streamer_.state(), AudioStreamer::Starting);
+    EXPECT_EQ(streamer_.progress(), 0.0);
+    EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+    streamer_.stop();
+    EXPECT_TRUE(streamer_.isIdle());
+    {
+        std::lock_guard l(lookup->mutex);
+        EXPECT_FALSE(lookup->gaveUp);  // all of it came back while the lookup still waited
+        lookup->released = true;
+    }
+    lookup->changed.notify_all();
+    SocketReadStream::setResolver({});
+    EXPECT_EQ(streamer_.lastFailure(), 0);
 }
 
 // A parser's largest packet, else the first block a decoding reader hands on (whole frames of

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,6 +16,37 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+std::mutex resolverMutex;
+SocketReadStream::Resolver& resolverSlot()
+{
+    static SocketReadStream::Resolver resolver;
+    return resolver;
+}
+
+// One lookup, shared by the stream that waits for it and the thread that asks.
+struct Lookup {
+    ~Lookup()
+    {
+        if (found)
+            ::freeaddrinfo(found);
+        if (doneFd >= 0)
+            ::close(doneFd);
+    }
+    int doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::mutex mutex;
+    bool done = false;
+    int rc = EAI_FAIL;
+    addrinfo* found = nullptr;
+};
+}
+
+void SocketReadStream::setResolver(Resolver resolver)
+{
+    std::lock_guard l(resolverMutex);
+    resolverSlot() = std::move(resolver);
+}
 
 SocketReadStream::SocketReadStream(const QString& host, uint16_t port)
     : host_(host), port_(port), cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -26,22 +60,72 @@ SocketReadStream::~SocketReadStream()
         ::close(cancelFd_);
 }
 
+addrinfo* SocketReadStream::lookUp()
+{
+    const QByteArray host = host_.toUtf8();
+    const QByteArray port = QByteArray::number(port_);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+    addrinfo* numeric = nullptr;
+    // An address text needs no name service.
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &numeric) == 0 && numeric)
+        return numeric;
+    Resolver resolver;
+    {
+        std::lock_guard l(resolverMutex);
+        resolver = resolverSlot();
+    }
+    if (!resolver)
+        resolver = [](const char* host, const char* port, const addrinfo* hints, addrinfo** found) {
+            return ::getaddrinfo(host, port, hints, found);
+        };
+    auto lookup = std::make_shared<Lookup>();
+    if (lookup->doneFd < 0) {
+        error_ = QStringLiteral("no address for %1: %2").arg(host_, QString::fromUtf8(std::strerror(errno)));
+        return nullptr;
+    }
+    // On a thread of its own, so that a stop need not wait for the name service: a lookup
+    // left behind ends by itself and its answer goes with the last of its owners.
+    hints.ai_flags = AI_NUMERICSERV;
+    std::thread([lookup, resolver, host, port, hints] {
+        addrinfo* found = nullptr;
+        const int rc = resolver(host.constData(), port.constData(), &hints, &found);
+        std::lock_guard l(lookup->mutex);
+        lookup->rc = rc;
+        lookup->found = found;
+        lookup->done = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(lookup->doneFd, &one, sizeof one);
+    }).detach();
+    for (;;) {
+        pollfd fds[2] = {{lookup->doneFd, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
+        const int n = ::poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (cancelled_ || fds[1].revents || n < 0) {
+            error_ = QStringLiteral("cancelled");
+            return nullptr;
+        }
+        std::lock_guard l(lookup->mutex);
+        if (!lookup->done)
+            continue;
+        if (lookup->rc != 0 || !lookup->found) {
+            error_ = QStringLiteral("no address for %1: %2").arg(host_, QString::fromUtf8(gai_strerror(lookup->rc)));
+            return nullptr;
+        }
+        return std::exchange(lookup->found, nullptr);
+    }
+}
+
 bool SocketReadStream::open()
 {
     if (fd_ >= 0 || cancelled_)
         return false;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const QByteArray host = host_.toUtf8();
-    const QByteArray port = QByteArray::number(port_);
-    const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
-    if (rc != 0 || !found) {
-        error_ = QStringLiteral("no address for %1: %2").arg(host_, QString::fromUtf8(gai_strerror(rc)));
+    addrinfo* found = lookUp();
+    if (!found)
         return false;
-    }
     for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0)
