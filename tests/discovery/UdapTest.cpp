@@ -241,6 +241,20 @@ TEST_F(UdapTest, OnlyPlayersOfTheKnownTypesThatWaitForAServerAreTaken)
     EXPECT_TRUE(ZVPlayer::findPlayer("00:04:20:00:00:01")->uuid().isEmpty());
 }
 
+TEST_F(UdapTest, AWaitingPlayerWhoseLastFieldIsCutAndWhoseSequenceNumbersDifferIsListed)
+{
+    // Its name comes last and is cut; its answers carry another sequence number than asked.
+    radio_.setName("Kitchen");
+    radio_.setNameCutBy(5);
+    radio_.setSequenceOffset(41);
+    ZVUDAP::sharedUDAP().callDiscovery();
+    ASSERT_TRUE(until([&] { return radio() && !radio()->uuid().isEmpty(); }));
+    EXPECT_EQ(radio()->name(), "Kitchen");
+    EXPECT_EQ(radio()->model(), "baby");
+    EXPECT_EQ(radio()->uuid(), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(radio_.requests(UdapPacket::GetUUID), 1);
+}
+
 TEST_F(UdapTest, AnswersCutShortOrToAnyDiscoveryListTheirPlayer)
 {
     radio_.setVanished(true);
