@@ -405,9 +405,14 @@ void BVSPartyMode::addMenu()
     }
     if (labels.isEmpty())
         return;
-    auto* picker = new ZVOptionsPicker(labels);  // frees itself once dismissed
+    // Frees itself once dismissed; goes with the screen when the screen goes first.
+    auto* picker = new ZVOptionsPicker(labels, this);
     picker->setDelegate(this);
     picker_ = picker;
+    if (View* shell = AppScreenDelegate::shared().shellView()) {
+        shell->addSubview(picker->view());
+        shell->bringSubviewToFront(picker->view());
+    }
 }
 
 bool BVSPartyMode::ZVPickerShouldReturn(ZVPicker* picker)

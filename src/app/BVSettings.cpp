@@ -83,6 +83,7 @@ TableViewCell* BVSettings::tableViewCellForRowAtIndexPath(TableView* table, cons
             button->setBackgroundImage(Image::named(QStringLiteral("cellbutton_red.png")).stretchableImage(6, 0), Control::Highlighted);
             button->setTitle(tr("Flush Cache"), Control::Normal);
             button->setTitleColor(QColor(255, 255, 255), Control::Normal);
+            button->titleLabel()->setFont(Font::boldSystemFontOfSize(19));
             button->setBackgroundColor(QColor(Qt::transparent));
             button->addTarget(Action(this, &BVSettings::askFlush), Control::TouchUpInside);
             cell->contentView()->addSubview(button);

@@ -281,11 +281,12 @@ void ZorvoAppAppDelegate::showNowPlayingOnController(NavigationController* navig
 void ZorvoAppAppDelegate::showNowPlaying(QObject*)
 {
     ViewController* nowPlaying = getNowPlaying();
-    NavigationController* more = shell_ ? shell_->moreNavigationController() : nullptr;
-    if (!nowPlaying || !more)
+    if (!nowPlaying)
         return;
+    NavigationController* more = shell_ ? shell_->moreNavigationController() : nullptr;
     nowPlaying->setHidesBottomBarWhenPushed(true);
-    if (more->topViewController() != nowPlaying) {
+    // Without a More list nothing is pushed, but the bar is made opaque all the same.
+    if (more && more->topViewController() != nowPlaying) {
         if (more->viewControllers().contains(nowPlaying))
             more->popToViewController(nowPlaying, true);
         else

@@ -202,6 +202,7 @@ void SBSpecialCell::drawItem(const Dict& item, MenuListFields* list, ItemCellHos
     QString text = trackText_;
     if (tracks && tracks->playableTracks() > 0)
         text = fillTemplate(QStringLiteral("%@ (%@) "), {text, QString::number(tracks->playableTracks())});
+    spokenTrackText_ = trackText_.isEmpty() ? QString() : text;
     layoutLines(text.split(u'\n'), host, false);
 }
 
@@ -214,10 +215,10 @@ QString SBSpecialCell::accessibilityLabel() const
     if (label.isEmpty())
         label = stringForKey(item, QStringLiteral("text"));
     if (label.isEmpty())
-        label = QStringLiteral("empty");
+        label = emptyWord();
     if (const auto* accessory = qobject_cast<Label*>(accessoryView()); accessory && !accessory->text().isEmpty())
         label = fillTemplate(QStringLiteral("%@. %@"), {accessory->text(), label});
-    if (!trackText_.isEmpty())
-        label = fillTemplate(QStringLiteral("%@. %@"), {label, trackText_});
+    if (!spokenTrackText_.isEmpty())
+        label = fillTemplate(QStringLiteral("%@. %@"), {label, spokenTrackText_});
     return label;
 }

@@ -66,4 +66,5 @@ public:
 
 private:
     QString trackText_;
+    QString spokenTrackText_;  // with the count of playable tracks
 };

@@ -154,7 +154,7 @@ void MPAVSelectPlayers::dismissDone()
         for (const QString& member : members.value(master))
             ZVPlayer::addShowupCmd(QStringLiteral("syncPlayer:toPlayerID:"), member, nullptr, Value(master));
     }
-    if (targetPlayer_)
-        ZVPlayer::setCurrentPlayer(targetPlayer_);
+    // None leaves no player current.
+    ZVPlayer::setCurrentPlayer(targetPlayer_);
     dismissMe();
 }

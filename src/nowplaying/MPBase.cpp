@@ -406,6 +406,7 @@ void MPBase::configureNamedPlayerCell(TableViewCell* cell, ZVPlayer* player)
     cell->imageView()->setImage(Image());
     cell->textLabel()->setText(player->name());
     cell->setAccessibilityLabel(spokenName(player->name(), npText("PLAYER", "Player")));
+    cell->setIndentationLevel(tableIsEditing() ? 2 : 1);
     configureCheckedPlayerCell(cell, player, QString());
 }
 
@@ -414,7 +415,6 @@ void MPBase::configureCheckedPlayerCell(TableViewCell* cell, ZVPlayer* player, c
 {
     const bool editing = tableIsEditing();
     const bool checked = isChecked(player->playerID());
-    cell->setIndentationLevel(editing ? 2 : 1);
     if (auto* check = tagged<ImageView>(cell, kTagCheckMark)) {
         check->setHidden(false);
         check->setImage(checked ? checkedImage() : unCheckedImage());

@@ -47,6 +47,7 @@ void NPDlgSavePlaylist::loadView()
     root->setBackgroundColor(Color::rgb255(36, 93, 160));
     navBar_ = new NavigationBar(Rect(0, 0, 320, 44));
     navBar_->setTintColor(Color::rgb255(23, 59, 102));
+    navBar_->setTranslucent(true);
     auto* item = new NavigationItem(npText("SAVE_PLAYLIST", "Save Playlist"), navBar_);
     item->setLeftBarButtonItem(new BarButtonItem(BarButtonItem::SystemItem::Cancel, Action(this, &NPDlgSavePlaylist::dismissMe), item));
     navBar_->setItems({item});

@@ -48,6 +48,7 @@ public:
     void dismissMe();
     void resignFilenameResponder();
 
+    NavigationBar* navBar() const { return navBar_; }
     Button* confirmationButton() const { return confirmationButton_; }
     Label* confirmOverwriteLabel() const { return confirmOverwriteLabel_; }
     Label* overwriteExplanationLabel() const { return overwriteExplanationLabel_; }

@@ -2,6 +2,7 @@
 // number, the title and the artist, and the mark of the playing entry.
 #pragma once
 
+#include "Font.h"
 #include "Value.h"
 #include "View.h"
 
@@ -18,6 +19,9 @@ public:
     void setRow(int row) { row_ = row; }
 
     void drawRect(QPainter& painter, const Rect& rect) override;
+
+    // The title's font for a width: bold 14, shrunk to fit down to 12 (and cut in the middle beyond that).
+    static Font titleFont(const QString& title, qreal width);
 
 private:
     Dict dataset_ = Dict::null();

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace UdapPacket {
 namespace {
 
@@ -50,8 +52,6 @@ const QList<QPair<QString, Parameter>>& parameters()
 }
 
 bool fits(const QByteArray& bytes, qsizetype position, qsizetype length) { return position >= 0 && length >= 0 && position + length <= bytes.size(); }
-
-void markTruncated(Dict& packet) { packet.insert(QStringLiteral("truncated"), true); }
 
 // Where the method's data starts; a reply parser takes it out of the packet.
 qsizetype takeOffset(Dict& packet)
@@ -161,9 +161,6 @@ QByteArray setDataBody(const Parameters& params)
 Dict parse(const QByteArray& bytes)
 {
     Dict packet;
-    if (bytes.size() < kHeaderSize)
-        markTruncated(packet);
-
     if (fits(bytes, 0, 2)) {
         const quint32 destType = SlimProto::unpackNumber(bytes, 0, 2);
         packet.insert(QStringLiteral("destType"), destType);
@@ -213,19 +210,13 @@ void parseDiscover(Dict& packet, const QByteArray& bytes)
 {
     qsizetype at = takeOffset(packet);
     Dict ucp;
-    while (at < bytes.size()) {
-        if (!fits(bytes, at, 2)) {
-            markTruncated(packet);
-            break;
-        }
+    // A field without its length byte is past the end; a text that runs past it is cut there.
+    while (fits(bytes, at, 2)) {
         const quint8 code = quint8(SlimProto::unpackNumber(bytes, at, 1));
         const qsizetype length = qsizetype(SlimProto::unpackNumber(bytes, at + 1, 1));
-        if (!fits(bytes, at + 2, length)) {
-            markTruncated(packet);
-            break;
-        }
+        const qsizetype readable = std::min(length, bytes.size() - (at + 2));
         const QString name = fieldName(code);
-        const std::optional<QString> text = SlimProto::unpackString(bytes, at + 2, length);
+        const std::optional<QString> text = SlimProto::unpackString(bytes, at + 2, readable);
         if (!name.isEmpty() && text)
             ucp.insert(name, *text);
         at += length + 2;
@@ -236,15 +227,12 @@ void parseDiscover(Dict& packet, const QByteArray& bytes)
 void parseGetUUID(Dict& packet, const QByteArray& bytes)
 {
     const qsizetype at = takeOffset(packet);
-    if (!fits(bytes, at + 1, 1)) {
-        markTruncated(packet);
+    if (!fits(bytes, at + 1, 1))
         return;
-    }
     const qsizetype n = qsizetype(SlimProto::unpackNumber(bytes, at + 1, 1));
-    if (!fits(bytes, at + 3, n)) {
-        markTruncated(packet);
+    // Part of a UUID is no UUID.
+    if (!fits(bytes, at + 3, n))
         return;
-    }
     packet.insert(QStringLiteral("uuid"), SlimProto::stringWithUUIDData(bytes, at + 3, n));
 }
 
@@ -253,23 +241,17 @@ void parseGetData(Dict& packet, const QByteArray& bytes)
     qsizetype at = takeOffset(packet);
     Dict data;
     packet.insert(QStringLiteral("data"), data);
-    if (!fits(bytes, at, 2)) {
-        markTruncated(packet);
+    if (!fits(bytes, at, 2))
         return;
-    }
     const quint32 count = SlimProto::unpackNumber(bytes, at, 2);
     at += 2;
     for (quint32 i = 0; i < count; ++i) {
-        if (!fits(bytes, at, 4)) {
-            markTruncated(packet);
+        if (!fits(bytes, at, 4))
             return;
-        }
         const quint16 id = quint16(SlimProto::unpackNumber(bytes, at, 2));
         const quint16 size = quint16(SlimProto::unpackNumber(bytes, at + 2, 2));
-        if (!fits(bytes, at + 4, size)) {
-            markTruncated(packet);
+        if (!fits(bytes, at + 4, size))
             return;
-        }
         for (const auto& row : parameters()) {
             if (row.second.id == id && row.second.size == size)
                 data.insert(row.first, SlimProto::unpackHexString(bytes, at + 4, size));

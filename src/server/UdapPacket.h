@@ -1,8 +1,9 @@
 // UdapPacket: the UDAP packets: a 27-byte header (destination, source,
 // sequence number, type 0xC001, flag, class 0x00010001, method id) and the
 // method's data, built and read with the byte packing helpers. Reading never
-// goes past the packet's end: what a short packet declares beyond it is left
-// out and the packet marked "truncated".
+// goes past the packet's end: a short packet gives what can be read, a
+// discovery text that runs past the end is cut there, and fields beyond it
+// are left out.
 #pragma once
 
 #include "Value.h"

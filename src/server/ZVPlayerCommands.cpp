@@ -362,7 +362,9 @@ int ZVPlayer::getTrackStatRating(const Value& trackID, QObject* target, const Me
 
 void ZVPlayer::setTrackStatRating(int rating, const Value& trackID)
 {
-    requestCMD(List{QStringLiteral("trackstat"), QStringLiteral("setrating"), trackID, rating});
+    // A rating that did not go out stays as the server has it.
+    if (requestCMD(List{QStringLiteral("trackstat"), QStringLiteral("setrating"), trackID, rating}) < 0)
+        return;
     if (float(rating) != this->rating())
         setValueForKey(QStringLiteral("rating"), double(rating));
 }

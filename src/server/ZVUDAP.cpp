@@ -60,13 +60,8 @@ void ZVUDAP::callDiscovery()
 {
     ClassState& s = state();
     ++s.sequence;  // 65535 wraps to 0
-    recentDiscoveries_.append(s.sequence);
-    while (recentDiscoveries_.size() > kRecentDiscoveries)
-        recentDiscoveries_.removeFirst();
     sendPacket(createAdvancedDiscover(QString(), s.sequence));
     ZVPlayer::cleanupPlayers();
-    // Players that vanished before they answered are asked no longer.
-    uuidAsked_.removeIf([](const QString& id) { return !ZVPlayer::findPlayer(id); });
     Scheduler::instance().cancel(this, kTimer);
     Scheduler::instance().after(this, kTimer, kRediscovery, [this] { callDiscovery(); });
 }
@@ -132,10 +127,6 @@ QByteArray ZVUDAP::createSetData(const QString& destination, quint16 sequence, c
 void ZVUDAP::processUdapPacket(const QByteArray& bytes)
 {
     const Dict packet = UdapPacket::parse(bytes);
-    if (packet.value(QStringLiteral("truncated")).toBool()) {
-        Log::line(QStringLiteral("UDAP: a packet of %1 bytes is cut short, ignored").arg(bytes.size()));
-        return;
-    }
     if (packet.value(QStringLiteral("udapFlag")).toInt(-1) != 0)
         return;  // a request, such as our own
     const QString method = stringForKey(packet, QStringLiteral("uapMethod"));
@@ -153,11 +144,8 @@ void ZVUDAP::processAdvancedDiscover(const Dict& packet)
         !(type == QLatin1String("squeezebox") || type == QLatin1String("fab4") || type == QLatin1String("baby")))
         return;
     const QString id = stringForKey(packet, QStringLiteral("source")).toLower();
-    const quint16 sequence = quint16(packet.value(QStringLiteral("seqno")).toInt());
-    if (!recentDiscoveries_.contains(sequence)) {
-        Log::line(QStringLiteral("UDAP: discovery answer from %1 with unknown sequence number %2 ignored").arg(id).arg(sequence));
-        return;
-    }
+    // Packets for a player whose id is no MAC could not be addressed to it:
+    // its UUID query and set-up would go to every waiting player.
     if (SlimProto::MACData(id).isEmpty()) {
         Log::line(QStringLiteral("UDAP: discovery answer without a MAC source ignored"));
         return;
@@ -172,19 +160,13 @@ void ZVUDAP::processAdvancedDiscover(const Dict& packet)
         return;
     }
     player->updateFromUdapPacket(packet);
-    if (player->uuid().isEmpty()) {
-        uuidAsked_.insert(id);
+    if (player->uuid().isEmpty())
         sendPacket(createGetUUID(id, 1));
-    }
 }
 
 void ZVUDAP::processGetUUID(const Dict& packet)
 {
     const QString id = stringForKey(packet, QStringLiteral("source")).toLower();
-    if (!uuidAsked_.remove(id) || packet.value(QStringLiteral("seqno")).toInt() != 1) {
-        Log::line(QStringLiteral("UDAP: UUID answer from %1 that was not asked for ignored").arg(id));
-        return;
-    }
     ZVPlayer* player = ZVPlayer::findPlayer(id);
     if (!player) {
         Log::line(QStringLiteral("UDAP: UUID answer from %1, which is no longer listed").arg(id));

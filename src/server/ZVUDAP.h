@@ -4,18 +4,16 @@
 // builds the set-data packets with which the player model points a player at
 // a server. One agent per process (sharedUDAP).
 //
-// Answers to requests the agent did not send (unknown sequence numbers, UUIDs
-// not asked for), packets cut short and floods of new players are logged and
-// ignored.
+// An answer cut short gives what can be read. Answers whose source is no MAC
+// (nothing could be addressed to such a player) and floods of new players are
+// logged and ignored.
 #pragma once
 
 #include "UdapPacket.h"
 #include "UdpSocket.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class ZVUDAP final : public QObject {
@@ -25,8 +23,6 @@ public:
     static constexpr double kRediscovery = 17.0;
     // Players waiting for a server that the list takes in; more is a flood.
     static constexpr int kMaxWaitingPlayers = 64;
-    // The discoveries whose answers are still taken.
-    static constexpr int kRecentDiscoveries = 4;
 
     static ZVUDAP& sharedUDAP();
     static QByteArray parseIP(const QString& dotted) { return UdapPacket::parseIP(dotted); }
@@ -72,6 +68,4 @@ private:
     void processGetUUID(const Dict& packet);
 
     UdpSocket sock_;
-    QList<quint16> recentDiscoveries_;
-    QSet<QString> uuidAsked_;  // player ids
 };

@@ -1,5 +1,6 @@
 #include "SBCellBase.h"
 
+#include "AppDelegate.h"
 #include "DictionaryZorvo.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -9,7 +10,6 @@
 #include "TableView.h"
 #include "CurrentServer.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 
 namespace {
@@ -46,8 +46,10 @@ QString SBCellBase::itemText(const Dict& item)
 QString SBCellBase::spokenText(const Dict& item)
 {
     const QString text = itemText(item);
-    return text.isEmpty() ? QCoreApplication::translate("SBCellBase", "empty") : text;
+    return text.isEmpty() ? emptyWord() : text;
 }
+
+QString SBCellBase::emptyWord() { return AppDelegate::shared().globalDictString(QStringLiteral("EMPTY"), QString()); }
 
 QString SBCellBase::absoluteAddress(const QString& path) { return resolvedOnCurrentServer(path); }
 

@@ -82,8 +82,10 @@ public:
 
     // The item's "homeMenuText", else its "text".
     static QString itemText(const Dict& item);
-    // The item's text, or the platform's word for "empty" when it has none.
+    // The item's text, or the word for "empty" when it has none.
     static QString spokenText(const Dict& item);
+    // The string table's word for "empty"; nothing when it has none.
+    static QString emptyWord();
     // A path resolved against the current server's base address (unchanged without one).
     static QString absoluteAddress(const QString& path);
     // The text's height in the font, wrapped at the width and limited to maxHeight.

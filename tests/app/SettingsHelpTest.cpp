@@ -11,6 +11,7 @@
 #include "BVHelp.h"
 #include "BVSettings.h"
 #include "Button.h"
+#include "Font.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -251,7 +252,10 @@ TEST_F(SettingsHelpTest, FlushCacheAsksFirstAndOnlyOkFlushesTheCurrentServersCac
         settle();
         TableViewCell* cell = screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 1));
         ASSERT_NE(cell, nullptr);
-        finger_->tap(cell->viewWithTag(BVSettings::kFlushTag));
+        auto* button = qobject_cast<Button*>(cell->viewWithTag(BVSettings::kFlushTag));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->titleLabel()->font(), Font::boldSystemFontOfSize(19));
+        finger_->tap(button);
         advance(1);
         ActionSheet* sheet = window_->findSubviewOfClass<ActionSheet>();
         ASSERT_NE(sheet, nullptr) << c.button;

@@ -25,7 +25,11 @@
 #include "ServerDouble.h"
 #include "StringZorvo.h"
 #include "UrlOpener.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "TabShell.h"
 #include "ZVServer.h"
+#include "ZVUINoTabBarController.h"
 #include "ZorvoAppAppDelegate.h"
 
 #include <QFile>
@@ -337,6 +341,38 @@ TEST_F(StartupTest, NowPlayingIsMadeOnceByClassName)
     EXPECT_EQ(delegate_->getNowPlaying(), nowPlaying);
     EXPECT_EQ(delegate_->NPviewController(), nowPlaying);
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(StartupTest, ShowingNowPlayingMakesItsBarOpaqueAlsoInAShellWithoutAMoreList)
+{
+    ScreenClasses::registerScreen(S("NowPlayingViewController"), ScreenClasses::kPlainInit, [](const ScreenArguments&) { return new ViewController(); });
+    for (const bool withMore : {true, false}) {
+        SCOPED_TRACE(withMore ? "tab bar" : "no tab bar");
+        delegate_ = std::make_unique<ZorvoAppAppDelegate>(QStringList());
+        auto* shell = withMore ? nullptr : new ZVUINoTabBarController(delegate_.get());
+        if (shell)
+            delegate_->setTabBarController(shell);
+        ASSERT_TRUE(delegate_->didFinishLaunching());
+        delegate_->waitForStartupThreads();
+        clock_->runPending();
+        ViewController* nowPlaying = delegate_->getNowPlaying();
+        ASSERT_NE(nowPlaying, nullptr);
+        NavigationController* holder = withMore ? delegate_->tabBarController()->moreNavigationController() : shell->contentNavigationController();
+        ASSERT_NE(holder, nullptr);
+        if (!withMore)
+            delegate_->showNowPlayingOnController(holder, false);
+        const QList<ViewController*> before = holder->viewControllers();
+        holder->navigationBar()->setTranslucent(true);
+        delegate_->showNowPlaying(nullptr);
+        clock_->runPending();
+        EXPECT_EQ(nowPlaying->navigationController(), holder);
+        EXPECT_FALSE(holder->navigationBar()->isTranslucent());
+        if (!withMore) {
+            EXPECT_EQ(holder->viewControllers(), before) << "nothing pushed";
+        }
+        delegate_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(StartupTest, TheDelegateHearsServerChangesOnceHoweverOftenItIsRegisteredAndNotAfterItIsGone)

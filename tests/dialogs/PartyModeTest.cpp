@@ -6,7 +6,9 @@
 
 #include "AlertView.h"
 #include "AppDelegate.h"
+#include "AppScreenDelegate.h"
 #include "AppStateKeys.h"
+#include "BarButtonItem.h"
 #include "BVSPartyMode.h"
 #include "BVSettings.h"
 #include "Button.h"
@@ -17,14 +19,17 @@
 #include "ScreenClasses.h"
 #include "ServerEvents.h"
 #include "SettingsDefaults.h"
+#include "PickerView.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TextField.h"
+#include "Toolbar.h"
 #include "ZVMenuRegistry.h"
 #include "ZVOptionsPicker.h"
 #include "ZVServer.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace ui_test;
@@ -40,11 +45,23 @@ public:
     int saves = 0;
 };
 
+// The shell over which pickers slide in: the window's root screen.
+class Shell : public AppScreenDelegate {
+public:
+    explicit Shell(Window* window) : window_(window) {}
+    View* shellView() override { return window_->rootViewController() ? window_->rootViewController()->view() : nullptr; }
+
+private:
+    Window* window_;
+};
+
 class PartyModeTest : public UiTest {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        shell_ = std::make_unique<Shell>(window_.get());
+        AppScreenDelegate::install(shell_.get());
         AppDelegate::install(&app_);
         BVSettings::registerScreen();
         BVSPartyMode::registerScreen();
@@ -63,6 +80,7 @@ protected:
         ScreenClasses::unregisterScreen(BVSPartyMode::kClassName);
         ScreenClasses::unregisterScreen(BVSettings::kClassName);
         AppDelegate::install(nullptr);
+        AppScreenDelegate::install(nullptr);
         UiTest::TearDown();
     }
     template <class Screen>
@@ -113,6 +131,7 @@ protected:
     static Switch* switchOf(TableViewCell* cell) { return qobject_cast<Switch*>(cell->viewWithTag(BVSettings::kSwitchTag)); }
     QString stored() const { return app_.getAppStateForKey(AppStateKey::partyModePassword).toString(); }
 
+    std::unique_ptr<Shell> shell_;
     CountingDelegate app_;
     std::unique_ptr<NavigationController> nav_;
     int rebuilds_ = 0;
@@ -310,15 +329,50 @@ TEST_F(PartyModeTest, OptionsAreStoredAndAnnouncedAndHiddenItemsRebuildTheMenusA
     settle();
     auto* picker = qobject_cast<ZVOptionsPicker*>(party->picker());
     ASSERT_NE(picker, nullptr);
-    // Offered: what may be hidden and is not yet, by label.
+    // On top of the shell, its bottom on the shell's bottom edge, as wide as the shell.
+    View* shell = shell_->shellView();
+    View* panel = picker->view();
+    const QPointer<View> shownPanel(panel);
+    ASSERT_EQ(panel->superview(), shell);
+    EXPECT_EQ(shell->subviews().last(), panel);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_DOUBLE_EQ(panel->frame().bottom(), shell->bounds().height());
+    EXPECT_DOUBLE_EQ(panel->frame().width(), shell->bounds().width());
+    savePng(window_.get(), QStringLiteral("party-mode-add-menu"));
+    // Offered: what may be hidden and is not yet, by label, as the wheel shows them.
+    PickerView* wheel = picker->picker();
     QStringList offered;
-    for (int i = 0; i < picker->pickerViewNumberOfRowsInComponent(picker->picker(), 0); ++i)
-        offered << picker->pickerViewTitleForRow(picker->picker(), i, 0);
-    offered.sort();
-    EXPECT_EQ(offered, (QStringList{"Favorites", "Years (home)"}));
-    picker->setValue(QStringLiteral("Years (home)"));
-    EXPECT_TRUE(party->ZVPickerShouldReturn(picker));
-    EXPECT_EQ(party->myIgnoredItems(), (QStringList{"randomplay", "myMusicYears"}));
+    for (int i = 0; i < wheel->numberOfRowsInComponent(0); ++i)
+        offered << wheel->titleForRow(i, 0);
+    QStringList sorted = offered;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"Favorites", "Years (home)"}));
+    // Turned to "Favorites" by a finger, then Done.
+    const Point below(wheel->bounds().width() / 2, (wheel->bounds().height() + PickerView::kRowHeight) / 2 + 10);
+    for (int i = 0; i < offered.indexOf(QStringLiteral("Favorites")); ++i)
+        finger_->tap(wheel, below);
+    settle();
+    EXPECT_EQ(wheel->titleForRow(wheel->selectedRowInComponent(0), 0), QStringLiteral("Favorites"));
+    const auto done = [&](ZVPicker* p) { finger_->tap(p->toolbar()->viewForItem(p->toolbar()->items().last())); };
+    done(picker);
+    settle();
+    EXPECT_EQ(row(party, BVSPartyMode::Ignored, 1)->textLabel()->text(), QStringLiteral("Favorites"));
+    EXPECT_EQ(row(party, BVSPartyMode::Ignored, 2)->textLabel()->text(), QStringLiteral("Add Menu"));
+    advance(ZVPicker::kSlideDuration + ZVPicker::kReleaseDelay);
+    settle();
+    EXPECT_EQ(party->picker(), nullptr) << "released once dismissed";
+    EXPECT_TRUE(shownPanel.isNull() || shownPanel->superview() != shell) << "its panel gone from the shell";
+
+    // The item removed above, added again in the same visit.
+    finger_->tap(row(party, BVSPartyMode::Ignored, 2));
+    settle();
+    ASSERT_NE(party->picker(), nullptr);
+    EXPECT_EQ(party->picker()->view()->superview(), shell);
+    EXPECT_EQ(qobject_cast<ZVOptionsPicker*>(party->picker())->picker()->titleForRow(0, 0), QStringLiteral("Years (home)"));
+    done(party->picker());
+    settle();
+    EXPECT_EQ(row(party, BVSPartyMode::Ignored, 2)->textLabel()->text(), QStringLiteral("Years (home)"));
+    EXPECT_EQ(party->myIgnoredItems(), (QStringList{"randomplay", "favorites", "myMusicYears"}));
     EXPECT_TRUE(party->enforceReload());
 
     nav_.reset();
@@ -326,5 +380,7 @@ TEST_F(PartyModeTest, OptionsAreStoredAndAnnouncedAndHiddenItemsRebuildTheMenusA
     EXPECT_EQ(rebuilds_, 0);
     advance(BVSPartyModeClass::kRebuildDelay);
     EXPECT_EQ(rebuilds_, 1);
-    EXPECT_TRUE(app_.getAppStateForKey(AppStateKey::partyModeIgnoreItems).toDict().contains(QStringLiteral("myMusicYears")));
+    const Dict hidden = app_.getAppStateForKey(AppStateKey::partyModeIgnoreItems).toDict();
+    EXPECT_TRUE(hidden.contains(QStringLiteral("myMusicYears")));
+    EXPECT_TRUE(hidden.contains(QStringLiteral("favorites")));
 }

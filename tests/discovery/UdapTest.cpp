@@ -87,11 +87,11 @@ TEST(UdapPackets, AnswersAreReadWithinTheirBytes)
     Dict d = UdapPacket::parse(head + hex("0203616263" "0101ff" "02027879" "0c03" "776169"));
     EXPECT_EQ(d.value("ucp").toDict(), (Dict{{"name", "xy"}, {"device_status", "wai"}}));
     EXPECT_FALSE(d.contains("offset"));
-    EXPECT_FALSE(d.contains("truncated"));
-    // A field that runs past the end is left out and the packet marked.
-    d = UdapPacket::parse(head + hex("020361" "0c"));
-    EXPECT_TRUE(d.value("truncated").toBool());
-    EXPECT_TRUE(d.value("ucp").toDict().isEmpty());
+    // A text that runs past the end is cut there; a code without its length byte is left out.
+    d = UdapPacket::parse(head + hex("02026162" "0c0877616974"));
+    EXPECT_EQ(d.value("ucp").toDict(), (Dict{{"name", "ab"}, {"device_status", "wait"}}));
+    d = UdapPacket::parse(head + hex("03026162" "0c"));
+    EXPECT_EQ(d.value("ucp").toDict(), (Dict{{"type", "ab"}}));
     // Text that is not UTF-8 leaves its field out.
     d = UdapPacket::parse(head + hex("0202c328"));
     EXPECT_TRUE(d.value("ucp").toDict().isEmpty());
@@ -99,22 +99,23 @@ TEST(UdapPackets, AnswersAreReadWithinTheirBytes)
     const QByteArray uuidHead = UdapDouble::answerPacket(kRadio, QByteArray(6, '\0'), 1, 11, {});
     d = UdapPacket::parse(uuidHead + hex("0004" "00" "0a0b0c0d"));
     EXPECT_EQ(d.value("uuid").toString(), "0A0B0C0D");
-    d = UdapPacket::parse(uuidHead + hex("0010" "00" "0a0b"));
-    EXPECT_TRUE(d.value("truncated").toBool());
+    d = UdapPacket::parse(uuidHead + hex("0010" "00" "0a0b"));  // part of a UUID is none
     EXPECT_FALSE(d.contains("uuid"));
+    EXPECT_EQ(d.value("uapMethod").toString(), "get_uuid");
 
     const QByteArray dataHead = UdapDouble::answerPacket(kRadio, QByteArray(6, '\0'), 1, 5, {});
     d = UdapPacket::parse(dataHead + hex("0003" "00470004c0a80101" "00470002abcd" "004f0004c0a80114"));
     EXPECT_EQ(d.value("data").toDict(), (Dict{{"server_address", "c0a80101"}, {"slimserver_address", "c0a80114"}}));
     d = UdapPacket::parse(dataHead + hex("0000"));
     EXPECT_TRUE(d.value("data").toDict().isEmpty());
-    d = UdapPacket::parse(dataHead + hex("0002" "00470004c0a80101"));
-    EXPECT_TRUE(d.value("truncated").toBool());
+    d = UdapPacket::parse(dataHead + hex("0002" "00470004c0a80101" "004f0004c0a8"));
+    EXPECT_EQ(d.value("data").toDict(), (Dict{{"server_address", "c0a80101"}}));
 
     // Short headers give what can be read; a request (flag 1) is not parsed further.
     d = UdapPacket::parse(hex("00010102030405"));
-    EXPECT_TRUE(d.value("truncated").toBool());
+    EXPECT_EQ(d.value("destType").toInt(), 1);
     EXPECT_FALSE(d.contains("dest"));
+    EXPECT_FALSE(d.contains("sourceType"));
     d = UdapPacket::parse(ZVUDAP::sharedUDAP().createGetUUID(kRadio, 1));
     EXPECT_EQ(d.value("udapFlag").toInt(), 1);
     EXPECT_FALSE(d.contains("uuid"));
@@ -240,23 +241,65 @@ TEST_F(UdapTest, OnlyPlayersOfTheKnownTypesThatWaitForAServerAreTaken)
     EXPECT_TRUE(ZVPlayer::findPlayer("00:04:20:00:00:01")->uuid().isEmpty());
 }
 
-TEST_F(UdapTest, StrayAndMalformedAnswersAreLoggedAndIgnored)
+TEST_F(UdapTest, AWaitingPlayerWhoseLastFieldIsCutAndWhoseSequenceNumbersDifferIsListed)
 {
+    // Its name comes last and is cut; its answers carry another sequence number than asked.
+    radio_.setName("Kitchen");
+    radio_.setNameCutBy(5);
+    radio_.setSequenceOffset(41);
+    ZVUDAP::sharedUDAP().callDiscovery();
+    ASSERT_TRUE(until([&] { return radio() && !radio()->uuid().isEmpty(); }));
+    EXPECT_EQ(radio()->name(), "Kitchen");
+    EXPECT_EQ(radio()->model(), "baby");
+    EXPECT_EQ(radio()->uuid(), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(radio_.requests(UdapPacket::GetUUID), 1);
+}
+
+TEST_F(UdapTest, AnswersCutShortOrToAnyDiscoveryListTheirPlayer)
+{
+    radio_.setVanished(true);
     ZVUDAP& udap = ZVUDAP::sharedUDAP();
     udap.callDiscovery();  // sequence number 1
+    const auto field = [](quint8 code, const QByteArray& text, int declared) { return QByteArray(1, char(code)) + char(declared) + text; };
+    const QByteArray waitingBaby = field(3, "baby", 4) + field(12, "wait_slimserver", 15);
+    // The last field declares more than the packet holds: it is cut at the end.
+    answer("00:04:20:00:00:01", 1, UdapPacket::AdvDiscover, waitingBaby + field(2, "Kitchen", 20));
+    // Cut right after a field's code: that field is left out.
+    answer("00:04:20:00:00:02", 1, UdapPacket::AdvDiscover, field(2, "Hall", 4) + waitingBaby + QByteArray(1, char(10)));
+    // An answer to a discovery this agent did not send (another sequence number).
+    answer("00:04:20:00:00:03", 42, UdapPacket::AdvDiscover, field(2, "Den", 3) + waitingBaby);
+    // A status cut short is no longer the status of a waiting player.
+    answer("00:04:20:00:00:04", 1, UdapPacket::AdvDiscover, field(3, "baby", 4) + field(12, "wait_slim", 15));
+    ASSERT_TRUE(until([&] { return ZVPlayer::unconRows() == 3; }));
+    settle();
+    EXPECT_EQ(ZVPlayer::findPlayer("00:04:20:00:00:01")->name(), "Kitchen");
+    EXPECT_EQ(ZVPlayer::findPlayer("00:04:20:00:00:02")->name(), "Hall");
+    EXPECT_EQ(ZVPlayer::findPlayer("00:04:20:00:00:03")->name(), "Den");
+    EXPECT_EQ(ZVPlayer::findPlayer("00:04:20:00:00:04"), nullptr);
+
+    // A UUID answer of a listed player is taken whatever its sequence number.
+    answer("00:04:20:00:00:03", 7, UdapPacket::GetUUID, hex("000200abcd"));
+    ASSERT_TRUE(until([&] { return ZVPlayer::findPlayer("00:04:20:00:00:03")->uuid() == "ABCD"; }));
+}
+
+TEST_F(UdapTest, AnswersOfNoAddressablePlayerAreLoggedAndIgnored)
+{
+    ZVUDAP& udap = ZVUDAP::sharedUDAP();
+    udap.callDiscovery();
     ASSERT_TRUE(until([&] { return radio() != nullptr; }));
     const int players = int(ZVPlayer::allPlayers().size());
 
-    answer("00:04:20:00:00:09", 42, UdapPacket::AdvDiscover, waiting());          // a discovery never sent
-    answer("00:04:20:00:00:0a", 1, UdapPacket::GetUUID, hex("000200abcd"));      // a UUID never asked for
-    answer(kOwn, 1, UdapPacket::AdvDiscover, waiting());                          // our own address
-    answer("00:04:20:00:00:0b", 1, UdapPacket::AdvDiscover, waiting().chopped(3)); // cut short
-    sendFrom("127.0.0.1", hex("00010203"), udap.localPort());                 // no header at all
-    ASSERT_TRUE(until([&] { return logs_.filter("UDAP:").size() == 5; }));
-    EXPECT_EQ(logs_.filter("unknown sequence number 42").size(), 1);
-    EXPECT_EQ(logs_.filter("not asked for").size(), 1);
+    answer(kOwn, 1, UdapPacket::AdvDiscover, waiting());  // our own address
+    // From an IPv4 source: a player no packet could be addressed to.
+    QByteArray fromIp = UdapDouble::answerPacket("00:04:20:00:00:0c", QByteArray(6, '\0'), 1, UdapPacket::AdvDiscover, waiting());
+    fromIp.replace(8, 6, hex("0002c0a80105"));
+    sendFrom("127.0.0.1", fromIp, udap.localPort());
+    answer("00:04:20:00:00:0a", 1, UdapPacket::GetUUID, hex("000200abcd"));  // a player not listed
+    sendFrom("127.0.0.1", hex("00010203"), udap.localPort());                  // no header at all
+    ASSERT_TRUE(until([&] { return logs_.filter("UDAP:").size() == 3; }));
     EXPECT_EQ(logs_.filter("own address").size(), 1);
-    EXPECT_EQ(logs_.filter("cut short").size(), 2);
+    EXPECT_EQ(logs_.filter("without a MAC source").size(), 1);
+    EXPECT_EQ(logs_.filter("no longer listed").size(), 1);
     EXPECT_EQ(ZVPlayer::allPlayers().size(), players);
 
     // Our own requests coming back are no answers.

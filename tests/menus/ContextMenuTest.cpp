@@ -307,6 +307,8 @@ TEST_F(TrackMenuTest, TheServersPlayAllRowGivesWayToTheFirstRowAndPlayableTracks
     auto* first = qobject_cast<SBSpecialCell*>(menu->tableView()->cellForRowAtIndexPath(IndexPath(0, 0)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->textView()->textLines().join(""), "Play shuffled (4) ");
+    // Spoken: the row's text, then the track text, which carries the count too.
+    EXPECT_EQ(first->accessibilityLabel(), "Play shuffled (4) . Play shuffled (4) ");
     EXPECT_EQ(first->accessoryView() ? first->accessoryView()->tag() : 0, SBSpecialCell::kShuffleTag);
     savePng(window_.get(), S("library-track-menu"));
 }

@@ -218,15 +218,21 @@ TEST_F(PlayerChoice, EveryCheckedMemberOfAGroupRejoinsItsCheckedMasterOnTheNewSe
 
 TEST_F(PlayerChoice, WithNobodyToMoveDoneOnlySwitchesTheServerAndThePlayer)
 {
-    auto* dialog = new MPAVSelectPlayers(Dict{{kBedroomID, false}}, page(), otherServer_, bedroom());
-    present(dialog);
-    EXPECT_FALSE(dialog->barUnselect()->isEnabled());
-    dialog->dismissDone();
-    pass();
-    EXPECT_EQ(ZVServer::currentServer(), otherServer_);
-    EXPECT_EQ(ZVPlayer::currentPlayer(), bedroom());
-    roundTrip();
-    EXPECT_EQ(link_.moves(), 0);
+    // The player to make current, or none: then no player is current afterwards.
+    for (const bool withPlayer : {true, false}) {
+        SCOPED_TRACE(withPlayer ? "a target player" : "no target player");
+        ZVPlayer::setCurrentPlayer(player_);
+        ZVPlayer* target = withPlayer ? bedroom() : nullptr;
+        auto* dialog = new MPAVSelectPlayers(Dict{{kBedroomID, false}}, page(), otherServer_, target);
+        present(dialog);
+        EXPECT_FALSE(dialog->barUnselect()->isEnabled());
+        dialog->dismissDone();
+        pass();
+        EXPECT_EQ(ZVServer::currentServer(), otherServer_);
+        EXPECT_EQ(ZVPlayer::currentPlayer(), target);
+        roundTrip();
+        EXPECT_EQ(link_.moves(), 0);
+    }
 }
 
 TEST_F(PlayersDialogs, AFloodOfWaitingPlayersIsBoundedWithALoggedLineAndTheListStaysConsistent)

@@ -104,6 +104,13 @@ TEST_F(PlayersPage, TwoGroupsAndAWaitingPlayerMakeTheRowsOfBothSections)
     table()->setContentOffset(Point(0, 0));
     settle();
     ui_test::savePng(window_.get(), QStringLiteral("players-page"));
+    // A group's player rows are not indented: the name sits 60 points in from the row's left edge.
+    for (ZVPlayer* p : {player_, bedroom()}) {
+        TableViewCell* cell = cellAt(0, rowOf(p));
+        EXPECT_EQ(cell->contentView()->frame().x(), 0) << p->name().toStdString();
+        auto* name = tagged<Label>(cell, MPBase::kTagName);
+        EXPECT_EQ(name->convertRectToView(name->bounds(), cell).x(), 60) << p->name().toStdString();
+    }
 }
 
 TEST_F(PlayersPage, AChangeOfAPlayerReachesOnlyItsOwnRow)
@@ -235,6 +242,10 @@ TEST_F(PlayersPage, EditModeChecksPlayersAndTheToolbarFollows)
     EXPECT_FALSE(table()->indexPathForSelectedRow().isValid()) << "no row is ever selected in edit mode";
     top();
     ui_test::savePng(window_.get(), QStringLiteral("players-page-edit"));
+    // While editing only the editing room moves a group's player row: its name at 70 points past it.
+    TableViewCell* livingRow = cellAt(0, rowOf(living()));
+    auto* livingName = tagged<Label>(livingRow, MPBase::kTagName);
+    EXPECT_EQ(livingName->convertRectToView(livingName->bounds(), livingRow).x(), TableViewCell::kEditingControlWidth + 70);
 
     tapRow(0, rowOf(bedroom()));
     tapRow(0, rowOf(living()));

@@ -10,6 +10,7 @@
 #include "TableIndexView.h"
 #include "TableViewCell.h"
 #include "NPDlgSavePlaylist.h"
+#include "NPSmallPlaylistCellContent.h"
 #include "NPUIPlaylist.h"
 #include "TextField.h"
 #include "Toolbar.h"
@@ -125,6 +126,31 @@ TEST_F(PlaylistPage, TrashingEveryEntryClearsAtOnceButNotWhilePartyModeBlocksPla
     EXPECT_TRUE(page()->entries().isEmpty());
 }
 
+TEST(PlaylistRow, ATitleShrinksFrom14To12PointsBeforeItIsCut)
+{
+    const qreal width = 259 - 45;  // the row drawing's width, less the number
+    const Font full = Font::boldSystemFontOfSize(14);
+    QString justTooLong;
+    while (full.widthOfText(justTooLong) <= width)
+        justTooLong += QStringLiteral("Allegro ");
+    const struct {
+        QString title;
+        qreal smallest, largest;
+        bool fits;
+    } cases[] = {
+        {QStringLiteral("Allegro"), 14, 14, true},
+        {justTooLong, 12, 13.5, true},
+        {justTooLong + justTooLong, 12, 12, false},
+    };
+    for (const auto& c : cases) {
+        const Font f = NPSmallPlaylistCellContent::titleFont(c.title, width);
+        EXPECT_TRUE(f.isBold());
+        EXPECT_GE(f.pointSize(), c.smallest) << c.title.size();
+        EXPECT_LE(f.pointSize(), c.largest) << c.title.size();
+        EXPECT_EQ(f.widthOfText(c.title) <= width, c.fits) << c.title.size();
+    }
+}
+
 namespace {
 
 class SaveDialog : public PlaylistPage {
@@ -155,6 +181,7 @@ TEST_F(SaveDialog, AnEmptyNameSavesUnderTheProposedOneAndQuotesArriveAsOneWord)
     double_.playing().setPlaylistName(kPlayerID, QStringLiteral("Sunday"));
     NPDlgSavePlaylist* dialog = open();
     ASSERT_TRUE(waitFor([&] { return dialog->playlistName()->placeholder() == QLatin1String("Sunday"); }));
+    EXPECT_TRUE(dialog->navBar()->isTranslucent());
     ui_test::savePng(window_.get(), QStringLiteral("nowplaying-save-dialog"));
     dialog->doSave();
     ASSERT_TRUE(waitFor([&] { return saves().size() == 1; }));

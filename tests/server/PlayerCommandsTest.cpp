@@ -220,6 +220,18 @@ TEST_F(PlayerCommandsTest, NothingIsSentWithoutASubscribedStream)
     EXPECT_EQ(away->requestMultipleCMDsSerialized(List{words({"play"})}, nullptr, {}, {}), -1);
     ZVPlayer* unattached = ZVPlayer::ZVPlayerWithID("udap", nullptr);
     EXPECT_EQ(unattached->requestCMD(words({"play"})), -1);
+
+    // What did not go out is not shown as done: volume and rating stay as the server has them.
+    for (ZVPlayer* p : {away, unattached}) {
+        int announced = 0;
+        QObject listening;
+        p->addObserver(&listening, QString(), [&](const PropertyChange&) { ++announced; });
+        p->doVolume(40);
+        p->setTrackStatRating(80, 8);
+        EXPECT_FLOAT_EQ(p->volume(), 0);
+        EXPECT_FLOAT_EQ(p->rating(), 0);
+        EXPECT_EQ(announced, 0);
+    }
 }
 
 }  // namespace

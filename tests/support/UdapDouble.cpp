@@ -75,7 +75,12 @@ void UdapDouble::handle(const UdpSocket::Datagram& d)
     QByteArray data;
     switch (method) {
     case 9:  // adv_discover
-        data = discoveryFields(name_, type_, deviceId_, status_);
+        if (nameCutBy_ > 0) {
+            const QByteArray name = name_.toUtf8().left(255 - nameCutBy_);
+            data = field(3, type_) + field(11, deviceId_) + field(12, status_) + char(2) + char(name.size() + nameCutBy_) + name;
+        } else {
+            data = discoveryFields(name_, type_, deviceId_, status_);
+        }
         break;
     case 11:  // get_uuid
         data = QByteArray(1, '\0') + char(uuid_.size()) + QByteArray(1, '\0') + uuid_;

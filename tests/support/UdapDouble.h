@@ -35,6 +35,8 @@ public:
     void setVanished(bool vanished) { vanished_ = vanished; }
     // Answers carry the request's sequence number plus this.
     void setSequenceOffset(int offset) { sequenceOffset_ = offset; }
+    // The discovery answer ends with the name, whose length byte claims this many bytes more than follow.
+    void setNameCutBy(int bytes) { nameCutBy_ = bytes; }
     // Pointed at a server, the player connects to this port there (0: it does not).
     void setSlimProtoPort(quint16 port) { slimProtoPort_ = port; }
 
@@ -73,6 +75,7 @@ private:
     QByteArray uuid_ = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
     bool vanished_ = false;
     int sequenceOffset_ = 0;
+    int nameCutBy_ = 0;
     QList<quint16> methods_;
     QByteArray serverAddress_;
     QByteArray slimserverAddress_;

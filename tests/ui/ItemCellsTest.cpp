@@ -202,6 +202,27 @@ TEST_F(ItemCellsTest, PlaylistPositionLabel)
     EXPECT_EQ(qobject_cast<Label*>(host_->cell<SBCellBase>(3)->accessoryView())->text(), S("23"));
 }
 
+TEST_F(ItemCellsTest, AnItemWithoutTextIsSpokenAsTheStringTablesWordForEmpty)
+{
+    host_->touchToPlay = true;
+    const List items{Dict{{"text", ""}}, Dict{{"icon", "x.png"}}, Dict{{"playlistIndex", 3}}};
+    const struct {
+        Dict strings;
+        QStringList spoken;
+    } cases[] = {
+        {Dict(), {S(""), S(""), S("3. ")}},  // no word in the table: nothing
+        {Dict{{"EMPTY", "Empty"}}, {S("Empty"), S("Empty"), S("3. Empty")}},
+    };
+    for (const auto& c : cases) {
+        app_.addGlobalDict(c.strings);
+        host_->show(S("SBCellBase"), items);
+        QStringList spoken;
+        for (int row = 0; row < items.size(); ++row)
+            spoken << host_->cell<SBCellBase>(row)->accessibilityLabel();
+        EXPECT_EQ(spoken, c.spoken);
+    }
+}
+
 TEST_F(ItemCellsTest, IconReferencesAreAddressesOrIds)
 {
     host_->images = true;
