@@ -65,6 +65,8 @@ QString extension(const QString& kind)
         return QStringLiteral("m4a");
     if (kind == QLatin1String("aac-adts"))
         return QStringLiteral("aac");
+    if (kind == QLatin1String("mp3-vbr"))
+        return QStringLiteral("mp3");
     return kind;
 }
 }
