@@ -5,7 +5,7 @@
 //
 //   kalvex_test_media KIND PATH [SECONDS [RATE [CHANNELS [BITS]]]]
 //   KIND: flac ogg ogg-chained ogg-chained-new-format mp3 mp3-vbr aac-adts aac-m4a
-//         alac-m4a alac-m4a-tail wav aiff caf raw
+//         alac-m4a alac-m4a-tail alac-caf mp3-wav wav aiff caf raw
 // A lossless kind also writes PATH.raw: the signal's samples, little-endian.
 #include "TestSignal.h"
 
@@ -334,6 +334,10 @@ int main(int argc, char** argv)
         ok = wav(path, s);
     else if (kind == "aiff")
         ok = ffmpeg(path, s, "pcm_s16be", "aiff", 0, false) && writeRaw(path + ".raw", s);
+    else if (kind == "mp3-wav")
+        ok = ffmpeg(path, s, "libmp3lame", "wav", 128000, false);
+    else if (kind == "alac-caf")
+        ok = ffmpeg(path, s, "alac", "caf", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "caf")
         ok = ffmpeg(path, s, "pcm_s16le", "caf", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "raw")
