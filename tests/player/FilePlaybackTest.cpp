@@ -236,6 +236,50 @@ TEST(FilePlayback, ASeekIntoTheLastSecondOrPastTheEndEndsTheFileAsItsEnd)
     Log::setSink({});
 }
 
+// A seek to 0 reopens the file at its start (the answer of every reader for the time 0), and
+// the file plays from there to its end: for a reader's offset alone (FLAC, Ogg), one counted
+// over the frames (MP3) and the parser's exact one (MP4).
+TEST(FilePlayback, ASeekToTheStartPlaysTheFileAgain)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : {seekCases[1], seekCases[2], seekCases[3], seekCases[7]}) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture(PacedOutput::Pace::RealTime);
+        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+        const Ending ending = playAndSeek(file, 0);
+        const Landing l = landingOf(capture.bytes(), reference(c), c.bytesPerSecond);
+        EXPECT_GT(l.cut, 0.0);  // some of it played before
+        EXPECT_NEAR(l.seconds, 0.0, c.within);
+        if (c.settles >= 0) {
+            EXPECT_LE(l.differs, c.settles);
+        }
+        EXPECT_EQ(ending.failure, 0);
+        EXPECT_TRUE(ending.stoppedAtTheEnd);
+    }
+    Log::setSink({});
+}
+
+// After a seek the time counts on from the time sought.
+TEST(FilePlayback, TheTimeAfterASeekCountsFromTheTimeSought)
+{
+    Log::setSink([](const QString&) {});
+    CaptureAll capture(PacedOutput::Pace::RealTime);
+    FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path({"flac", 20.0})));
+    file.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.progress() > 0.1; }, 10000));
+    EXPECT_LT(file.progress(), 5.0);
+    file.seekToTime(10);
+    double seen = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        seen = file.progress();
+        return seen > 10.1;
+    }, 10000));
+    EXPECT_LT(seen, 12.0);
+    file.stop();
+    EXPECT_EQ(file.lastFailure(), 0);
+    Log::setSink({});
+}
+
 // A seek asked before the start (twice: the last counts), or while the file is first
 // opened, waits for the stream's headers and then jumps.
 TEST(FilePlayback, ASeekAskedBeforeTheFileIsOpenLandsThere)
