@@ -268,6 +268,7 @@ public:
 
 TEST_F(StreamerTest, APlayedBufferThatIsNotOneOfTheStreamersIsAFailure)
 {
+    autoplay_ = false;  // started below, once the stray buffer is queued
     StreamerWithAStrayBuffer streamer;
     source_.serve(TestMedia::bytes({"flac", 20.0}));
     streamer.setHost(QStringLiteral("127.0.0.1"));
