@@ -212,6 +212,12 @@ void AudioStreamer::handleEndOfStream(ReadStream& stream)
         primeQueue();  // fewer buffers than the prime takes: play what came
     const int s = state_.load();
     if (s == WaitingForData) {
+        if (audioQueue_ && stopReason_ == StoppingTemporarily) {
+            // Reopened past its last audio (a seek beyond the end): it ends as at its own end.
+            stopReason_ = StoppingEOF;
+            setState(Stopped);
+            return;
+        }
         failWithErrorCode(AudioDataNotFound);
         return;
     }

@@ -8,6 +8,7 @@
 #include "ReadStream.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -219,7 +220,11 @@ int FlacReader::getSeekOffset(const QString& path, int seconds)
     FlacFile file(path, QStringLiteral("Something gone wrong finding flac offset"));
     if (!file.isOpen())
         return 0;
-    FLAC__stream_decoder_seek_absolute(file.decoder(), FLAC__uint64(uint32_t(uint32_t(seconds) * file.info().sample_rate)));
+    const FLAC__uint64 sample = FLAC__uint64(uint32_t(uint32_t(seconds) * file.info().sample_rate));
+    // At or past the last sample there is nothing left to play: reading restarts at the file's end.
+    if (file.info().total_samples > 0 && sample >= file.info().total_samples)
+        return int(uint32_t(QFileInfo(path).size()));
+    FLAC__stream_decoder_seek_absolute(file.decoder(), sample);
     FLAC__uint64 position = 0;
     if (!FLAC__stream_decoder_get_decode_position(file.decoder(), &position))
         position = 0;

@@ -6,6 +6,8 @@
 #include "Log.h"
 #include "ReadStream.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <mutex>
 
@@ -231,7 +233,14 @@ void OGGReader::readVorbisStream(ogg_packet& packet)
 int OGGReader::getSeekOffset(const QString& path, int seconds)
 {
     VorbisFile file(path);
-    if (!file.isOpen() || ov_time_seek_page(file.get(), ogg_int64_t(seconds) * 1000) != 0)
+    if (!file.isOpen())
+        return 0;
+    // At or past the end there is nothing left to play: reading restarts at the file's end.
+    const ogg_int64_t ms = ogg_int64_t(seconds) * 1000;
+    const ogg_int64_t total = ov_time_total(file.get(), -1);
+    if (total >= 0 && ms >= total)
+        return int(uint32_t(QFileInfo(path).size()));
+    if (ov_time_seek_page(file.get(), ms) != 0)
         return 0;
     return int(uint32_t(ov_raw_tell(file.get())));
 }

@@ -85,7 +85,8 @@ public:
     virtual void readFromStream(ReadStream& stream, long bufSize, StreamerFeed& feed) = 0;
     // Whether the streamer must open its stream parser before the first pass.
     virtual bool needsFileReader() const = 0;
-    // Where in that file reading must restart to play from the time.
+    // Where in that file reading must restart to play from the time; at or past the end of its
+    // audio, where nothing is left to read.
     virtual int getSeekOffset(const QString& path, int seconds) = 0;
     // Forgets decoder state of the old read position (a file reopened after a seek).
     virtual void resetStream() = 0;

@@ -6,6 +6,7 @@
 #include "FileAudioStreamer.h"
 #include "FlacReader.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "OGGReader.h"
 #include "PcmChecks.h"
 #include "TestMedia.h"
@@ -89,6 +90,9 @@ const SeekCase seekCases[] = {
     {"flac", {"flac", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},                   // frames of 4096
     {"ogg", {"ogg", 2.5}, 0, true, false, 44100 * 4, 0.45, 0},                     // pages of 0.4 s
     {"mp3", {"mp3", 2.5}, AudioFileType::MP3, false, false, 44100 * 8, 0.03, 0.1},  // the bit reservoir refills
+    // Large frames first, small ones after: the parser's offset, an estimate from the average
+    // frame, would land half a second early; the reader's, counted frame by frame, is exact.
+    {"mp3 of frames of varying size", {"mp3-vbr", 2.5}, AudioFileType::MP3, false, false, 44100 * 8, 0.03, 0.1},
     // The decoder's noise substitution draws on a state of its own: never the reference's bytes.
     {"aac", {"aac-adts", 2.5}, AudioFileType::ADTS, false, false, 44100 * 8, 0.03, -1},
     {"aac in m4a", {"aac-m4a", 2.5}, AudioFileType::M4A, false, false, 44100 * 8, 0.03, -1},
@@ -162,6 +166,117 @@ TEST(FilePlayback, ASeekLandsAtTheAskedTimeInEveryFormat)
         expectLanding(c, capture.bytes(), 2.0);
         EXPECT_EQ(file.lastFailure(), 0);
     }
+    Log::setSink({});
+}
+
+namespace {
+// How a file's stream ended: the stop reason that came with its stop, and its failure.
+struct Ending {
+    bool stoppedAtTheEnd = false;  // stopped with the reason of a stream that ran out
+    int failure = -1;
+};
+
+// Played from the start, sought once it plays; the capture holds what came out.
+Ending playAndSeek(FileAudioStreamer& file, int seconds)
+{
+    Ending ending;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, AudioStreamer::ASStatusChangedNotification, &file,
+                                                    [&ending](const Notification& n) {
+        if (n.userInfo.value(QStringLiteral("state")).toInt() == AudioStreamer::Stopped &&
+            n.userInfo.value(QStringLiteral("stopReason")).toInt() == AudioStreamer::StoppingEOF)
+            ending.stoppedAtTheEnd = true;
+    });
+    bool sought = false;
+    QObject::connect(&file, &AudioStreamer::stateChanged, &observer, [&](int s) {
+        if (s == AudioStreamer::Playing && !sought) {
+            sought = true;
+            file.seekToTime(seconds);
+        }
+    });
+    const bool ended = playFile(file);
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    EXPECT_TRUE(ended && sought);
+    ending.failure = file.lastFailure();
+    return ending;
+}
+}  // namespace
+
+// A seek into the last fraction of a file plays that fraction; one past its end ends the
+// file as its own end does: no failure, nothing more played, never its start again.
+TEST(FilePlayback, ASeekIntoTheLastSecondOrPastTheEndEndsTheFileAsItsEnd)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : seekCases) {
+        {
+            SCOPED_TRACE(std::string(c.name) + ", into the last tenth of a second");
+            SeekCase shorter = c;
+            shorter.media.seconds = 2.1;
+            CaptureAll capture(PacedOutput::Pace::RealTime);
+            FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(shorter.media)));
+            const Ending ending = playAndSeek(file, 2);
+            expectLanding(shorter, capture.bytes(), 2.0);
+            EXPECT_EQ(ending.failure, 0);
+            EXPECT_TRUE(ending.stoppedAtTheEnd);
+        }
+        for (const int past : {3, 60}) {
+            SCOPED_TRACE(std::string(c.name) + ", past the end to " + std::to_string(past) + " s");
+            CaptureAll capture(PacedOutput::Pace::RealTime);
+            FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+            const Ending ending = playAndSeek(file, past);
+            const QByteArray played = capture.bytes();
+            const QByteArray want = reference(c);
+            EXPECT_FALSE(played.isEmpty());
+            EXPECT_LT(played.size(), want.size() / 2);
+            EXPECT_TRUE(want.startsWith(played));  // the start up to the seek, and nothing after it
+            EXPECT_EQ(ending.failure, 0);
+            EXPECT_TRUE(ending.stoppedAtTheEnd);
+        }
+    }
+    Log::setSink({});
+}
+
+// A seek to 0 reopens the file at its start (the answer of every reader for the time 0), and
+// the file plays from there to its end: for a reader's offset alone (FLAC, Ogg), one counted
+// over the frames (MP3) and the parser's exact one (MP4).
+TEST(FilePlayback, ASeekToTheStartPlaysTheFileAgain)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : {seekCases[1], seekCases[2], seekCases[3], seekCases[7]}) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture(PacedOutput::Pace::RealTime);
+        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+        const Ending ending = playAndSeek(file, 0);
+        const Landing l = landingOf(capture.bytes(), reference(c), c.bytesPerSecond);
+        EXPECT_GT(l.cut, 0.0);  // some of it played before
+        EXPECT_NEAR(l.seconds, 0.0, c.within);
+        if (c.settles >= 0) {
+            EXPECT_LE(l.differs, c.settles);
+        }
+        EXPECT_EQ(ending.failure, 0);
+        EXPECT_TRUE(ending.stoppedAtTheEnd);
+    }
+    Log::setSink({});
+}
+
+// After a seek the time counts on from the time sought.
+TEST(FilePlayback, TheTimeAfterASeekCountsFromTheTimeSought)
+{
+    Log::setSink([](const QString&) {});
+    CaptureAll capture(PacedOutput::Pace::RealTime);
+    FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path({"flac", 20.0})));
+    file.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.progress() > 0.1; }, 10000));
+    EXPECT_LT(file.progress(), 5.0);
+    file.seekToTime(10);
+    double seen = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        seen = file.progress();
+        return seen > 10.1;
+    }, 10000));
+    EXPECT_LT(seen, 12.0);
+    file.stop();
+    EXPECT_EQ(file.lastFailure(), 0);
     Log::setSink({});
 }
 

@@ -4,8 +4,10 @@
 #include "StreamerTestSupport.h"
 #include "ClosedPort.h"
 
+#include "AudioQueue.h"
 #include "BackgroundTasks.h"
 #include "DeviceKeys.h"
+#include "HostClock.h"
 #include "PcmChecks.h"
 #include "ReaderChoice.h"
 #include "RemoteControl.h"
@@ -220,7 +222,7 @@ TEST_F(StreamerTest, AStopOrAStatusDoesNotWaitForANameLookup)
 }
 
 // A parser's largest packet, else the first block a decoding reader hands on (whole frames of
-// it), is the size of each of the 24 buffers.
+// it), is the size of each of the 24 buffers; 2048 bytes when the parser names no size.
 TEST_F(StreamerTest, TheBuffersAreSizedByTheParserOrTheReadersFirstBlock)
 {
     const struct {
@@ -229,11 +231,15 @@ TEST_F(StreamerTest, TheBuffersAreSizedByTheParserOrTheReadersFirstBlock)
         char format;
         const char* pcm;
         uint32_t size;
+        uint32_t hint = 0;  // a file type given to the parser in place of the format letter's
     } cases[] = {
         {"pcm: a read of 2048 bytes", {"raw", 1.0}, 'p', "1321", 2048},
         {"pcm of 3-byte frames: 682 of them", {"raw", 1.0, 22050, 1, 24}, 'p', "2111", 2046},
         {"flac: a frame of 4096 stereo samples", {"flac", 1.0}, 'f', "????", 16384},
+        {"ogg: the first batch of 576 stereo samples", {"ogg", 1.0}, 'o', "????", 2304},
         {"mp3: the parser's largest frame", {"mp3", 1.0}, 'm', "????", 2881},
+        // MP3 frames in a WAVE file: the parser knows neither a largest nor a maximum packet.
+        {"mp3 in wave: no packet size known", {"mp3-wav", 1.0}, 'm', "????", 2048, AudioFileType::WAVE},
     };
     autoplay_ = false;
     for (const auto& c : cases) {
@@ -241,6 +247,8 @@ TEST_F(StreamerTest, TheBuffersAreSizedByTheParserOrTheReadersFirstBlock)
         streamer_.stop();
         source_.serve(c.format == 'p' ? TestMedia::signal(c.media) : TestMedia::bytes(c.media));
         point(c.format, c.pcm);
+        if (c.hint)
+            streamer_.setFileTypeHint(c.hint);
         streamer_.start();
         ASSERT_TRUE(reach(AudioStreamer::Primed));
         EXPECT_EQ(streamer_.networkBufferSize(), c.size);
@@ -291,6 +299,142 @@ TEST_F(StreamerTest, UnpauseStartsAPrimedStream)
     EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
 }
 
+// Output is started once per stream: asked again while it plays nothing changes, asked of an
+// idle streamer it starts the stream.
+TEST_F(StreamerTest, PlayBufferWithTimeStartsAnIdleStreamAndLeavesAPlayingOne)
+{
+    CaptureAll paced(PacedOutput::Pace::RealTime);  // so that it still plays when asked again
+    const TestMedia::Recipe recipe{"flac", 1.0};
+    source_.serve(TestMedia::bytes(recipe));
+    point('f');
+    QObject::connect(&streamer_, &AudioStreamer::stateChanged, &observer_, [this](int s) {
+        if (s == AudioStreamer::Playing)
+            streamer_.playBufferWithTime(HostClock::now());
+    });
+    streamer_.playBufferWithTime(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying() && streamer_.isIdle(); }, 20000));
+    EXPECT_EQ(paced.bytes(), TestMedia::signal(recipe));  // whole, once
+    EXPECT_EQ(buffered_, 1);
+    EXPECT_EQ(states_.count(AudioStreamer::Starting), 1);
+    EXPECT_EQ(streamer_.lastFailure(), 0);
+}
+
+// Primed, not started: the time is the last one answered, 0 for a new stream, whatever the
+// stream before it reached.
+TEST_F(StreamerTest, ProgressWhilePrimedIsTheLastValue)
+{
+    CaptureAll paced(PacedOutput::Pace::RealTime);
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.progress() > 0.1; }, 10000));
+    streamer_.stop();
+
+    autoplay_ = false;
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(reach(AudioStreamer::Primed));
+    EXPECT_EQ(streamer_.progress(), 0.0);
+}
+
+// A volume given before the stream reaches its queue with the first buffer; the same volume
+// again changes nothing.
+TEST_F(StreamerTest, TheVolumeIsStoredAndReachesTheQueue)
+{
+    std::atomic<PacedOutput*> output{nullptr};
+    const QString path = capture_.path();
+    AudioOutputs::setFactory([&output, path] {
+        auto o = std::make_unique<CaptureOutput>(path, PacedOutput::Pace::RealTime);
+        output = o.get();
+        return o;
+    });
+    const auto outputVolume = [&output] { return output.load() ? output.load()->volume() : -1.0f; };
+    EXPECT_LT(streamer_.currentVolume(), 0.0f);  // not set: the queue keeps its own
+    streamer_.setVolume(50);
+    EXPECT_EQ(streamer_.currentVolume(), 0.5f);
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying() && outputVolume() == 0.5f; }, 10000));
+    streamer_.setVolume(50);
+    EXPECT_EQ(streamer_.currentVolume(), 0.5f);
+    streamer_.setVolume(100);
+    EXPECT_EQ(streamer_.currentVolume(), 1.0f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outputVolume() == 1.0f; }, 10000));
+    streamer_.stop();
+    AudioOutputs::setFactory({});
+}
+
+namespace {
+// Reaches into its queue as the platform could: a buffer of the queue's own, not one of the 24.
+class StreamerWithAStrayBuffer : public AudioStreamer {
+public:
+    bool queueAStrayBuffer()
+    {
+        std::lock_guard l(lock());
+        AudioQueue* queue = audioQueue();
+        AudioQueueBuffer* stray = nullptr;
+        if (!queue || queue->allocateBuffer(4096, &stray) != 0)
+            return false;
+        std::memset(stray->audioData, 0, 4096);
+        stray->audioDataByteSize = 4096;
+        return queue->enqueueBuffer(stray, 0, nullptr) == 0;
+    }
+};
+}  // namespace
+
+TEST_F(StreamerTest, APlayedBufferThatIsNotOneOfTheStreamersIsAFailure)
+{
+    autoplay_ = false;  // started below, once the stray buffer is queued
+    StreamerWithAStrayBuffer streamer;
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    streamer.setHost(QStringLiteral("127.0.0.1"));
+    streamer.setPort(source_.port());
+    streamer.setRequest(QString::fromLatin1(request()));
+    streamer.createFileReader(strmStart(source_.port(), 'f'));
+    streamer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.state() == AudioStreamer::Primed; }, 10000));
+    ASSERT_TRUE(streamer.queueAStrayBuffer());
+    streamer.playBufferWithTime(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        source_.releaseHeld();
+        return streamer.isIdle();
+    }, 20000));
+    EXPECT_EQ(streamer.lastFailure(), AudioStreamer::AudioQueueBufferMismatch);
+}
+
+// Played dry while the server stalls: the stream buffers, and once 23 buffers are queued again
+// it plays on at once, with no second "Buffered".
+class BufferingStreamerTest : public StreamerTest {
+protected:
+    CaptureAll paced_{PacedOutput::Pace::RealTime};
+};
+
+TEST_F(BufferingStreamerTest, AfterBufferingOutputRestartsWithoutBuffered)
+{
+    // PCM, whose reads take what has come: a pass never waits in the stall. At 96 kHz a buffer
+    // of 2048 bytes lasts 5 ms, so 23 of them come again long before the end.
+    const TestMedia::Recipe recipe{"raw", 2.0, 96000};
+    const QByteArray body = TestMedia::signal(recipe);
+    source_.serve(body);
+    source_.stallAt(int(source_.reply().header.size()) + int(body.size() / 4));
+    point('p', "1921");
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Buffering); }, 10000));
+    EXPECT_EQ(buffered_, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        source_.releaseHeld();
+        return streamer_.isIdle();
+    }, 20000));
+    const QList<int> after = states_.mid(states_.indexOf(AudioStreamer::Buffering));
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(after[1], AudioStreamer::Playing);
+    EXPECT_FALSE(after.contains(AudioStreamer::Primed));
+    EXPECT_EQ(buffered_, 1);
+    EXPECT_EQ(paced_.bytes(), TestMedia::signal(recipe));
+    EXPECT_EQ(streamer_.lastFailure(), 0);
+}
+
 TEST_F(StreamerTest, ChainedOggStreamsAreBothDecoded)
 {
     for (const char* kind : {"ogg-chained", "ogg-chained-new-format"}) {
@@ -317,6 +461,7 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         QByteArray body;
         int status;
         int failure;
+        uint32_t hint = 0;  // a file type given to the parser in place of the format letter's
     } cases[] = {
         {"an error page", 'f', "<html>Not found</html>", 404, AudioStreamer::AudioDataNotFound},
         {"flac garbage", 'f', garbage, 200, AudioStreamer::AudioDataNotFound},
@@ -327,6 +472,9 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         {"vorbis of 200 channels", 'o', withChannelCount(ogg, 200), 200, AudioStreamer::AudioDataNotFound},
         {"mp3 garbage", 'm', QByteArray(3 << 20, '\x5a'), 200, AudioStreamer::FileStreamParseBytesFailed},
         {"an empty body", 'm', QByteArray(), 200, AudioStreamer::AudioDataNotFound},
+        // The parser names no packet size: packets of 4096 frames overflow its 2048-byte buffers.
+        {"apple lossless in caf", 'l', TestMedia::bytes({"alac-caf", 1.0}), 200, AudioStreamer::AudioBufferTooSmall,
+         AudioFileType::CAF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +482,8 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         source_.setReply({AudioSourceDouble::replyHeader("audio/x-flac", c.status), c.body, {}});
         states_.clear();
         point(c.format);
+        if (c.hint)
+            streamer_.setFileTypeHint(c.hint);
         streamer_.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 20000));
         EXPECT_EQ(streamer_.lastFailure(), c.failure);

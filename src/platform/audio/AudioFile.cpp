@@ -129,9 +129,12 @@ int64_t AudioFile::byteOffsetForPacket(int64_t packet)
     if (packet < 0)
         return 0;
     AVStream* st = io_->context->streams[streamIndex_];
-    if (avformat_index_get_entries_count(st) > 0) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, avformat_index_get_entries_count(st) - 1)));
-        return e ? e->pos : 0;
+    if (const int count = avformat_index_get_entries_count(st); count > 0) {
+        // Past the last packet: where the last one ends, so that nothing is left to read.
+        const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, count - 1)));
+        if (!e)
+            return 0;
+        return packet >= count ? e->pos + e->size : e->pos;
     }
     if (format_.bytesPerPacket > 0)
         return dataStart_ + packet * format_.bytesPerPacket;

@@ -24,6 +24,7 @@ public:
     double estimatedDuration() const { return duration_; }
     // Where in the file the packet starts: from the packet index (MP4) or the fixed packet
     // size, else found by reading the packets up to it (so asked once of a file opened for it).
+    // Past the last packet: where the audio ends.
     int64_t byteOffsetForPacket(int64_t packet);
 
 private:

@@ -31,6 +31,7 @@ public:
     // The input has ended: whatever the parser still holds comes out.
     virtual OSStatus endOfInput() = 0;
     // The byte offset (from the start of the audio data) of a packet; estimated when not exact.
+    // Past the last packet of an indexed file: where the last one ends.
     virtual OSStatus seek(int64_t packet, int64_t* byteOffset, bool* estimated) = 0;
 
     OSStatus getPropertyInfo(uint32_t property, uint32_t* size) const;

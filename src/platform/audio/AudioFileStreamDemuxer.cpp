@@ -134,10 +134,12 @@ public:
             const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, sampleCount_ - 1)));
             if (!e)
                 return AudioStatus::Param;
-            seekTarget_ = e->pos;
-            seekPacket_ = int(std::min<int64_t>(packet, sampleCount_ - 1));
+            // Past the last packet nothing is left: the read position is where the last one ends.
+            const bool past = packet >= sampleCount_;
+            seekTarget_ = past ? e->pos + e->size : e->pos;
+            seekPacket_ = past ? sampleCount_ : int(packet);
             sought_ = true;
-            *byteOffset = e->pos - dataOffset_;
+            *byteOffset = seekTarget_ - dataOffset_;
             if (estimated)
                 *estimated = false;
             return AudioStatus::NoErr;

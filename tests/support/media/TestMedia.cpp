@@ -65,6 +65,12 @@ QString extension(const QString& kind)
         return QStringLiteral("m4a");
     if (kind == QLatin1String("aac-adts"))
         return QStringLiteral("aac");
+    if (kind.endsWith(QLatin1String("-caf")))
+        return QStringLiteral("caf");
+    if (kind == QLatin1String("mp3-wav"))
+        return QStringLiteral("wav");
+    if (kind == QLatin1String("mp3-vbr"))
+        return QStringLiteral("mp3");
     return kind;
 }
 }

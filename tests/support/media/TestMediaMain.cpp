@@ -4,8 +4,8 @@
 // Apple Lossless (and AIFF and CAF) with FFmpeg's encoders and muxers, WAVE by hand.
 //
 //   kalvex_test_media KIND PATH [SECONDS [RATE [CHANNELS [BITS]]]]
-//   KIND: flac ogg ogg-chained ogg-chained-new-format mp3 aac-adts aac-m4a
-//         alac-m4a alac-m4a-tail wav aiff caf raw
+//   KIND: flac ogg ogg-chained ogg-chained-new-format mp3 mp3-vbr aac-adts aac-m4a
+//         alac-m4a alac-m4a-tail alac-caf mp3-wav wav aiff caf raw
 // A lossless kind also writes PATH.raw: the signal's samples, little-endian.
 #include "TestSignal.h"
 
@@ -143,8 +143,26 @@ bool ogg(const std::string& path, const Recipe& s, int logicalStreams, bool newF
     return std::fclose(out) == 0 && ok;
 }
 
-// FFmpeg: an encoder into a muxer, from the signal.
-bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, const char* muxer, int bitRate, bool faststart)
+// The signal for a file of frames of very different sizes: loud noise for its first second,
+// the tone made faint after it.
+std::vector<int32_t> burstThenFaint(std::vector<int32_t> samples, int rate, int channels)
+{
+    uint32_t noise = 54321;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (i < size_t(rate) * size_t(channels)) {
+            noise = noise * 1664525u + 1013904223u;
+            samples[i] = int32_t(int16_t(noise >> 16));
+        } else {
+            samples[i] /= 64;
+        }
+    }
+    return samples;
+}
+
+// FFmpeg: an encoder into a muxer, from the signal; a variable bit rate when bitRate is 0 and
+// the encoder has one (the signal then a burst, then faint).
+bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, const char* muxer, int bitRate, bool faststart,
+            bool variable = false)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec) {
@@ -159,6 +177,10 @@ bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, c
     c->sample_rate = s.rate;
     av_channel_layout_default(&c->ch_layout, s.channels);
     c->bit_rate = bitRate;
+    if (variable) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * 2;
+    }
     // 16-bit input where the encoder takes it, so a lossless one decodes to the signal itself.
     const AVSampleFormat* formats = codec->sample_fmts;
     c->sample_fmt = formats ? formats[0] : AV_SAMPLE_FMT_FLTP;
@@ -182,7 +204,9 @@ bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, c
         return false;
     av_dict_free(&options);
 
-    const auto samples = TestSignal::samples(s.rate, s.channels, 16, s.seconds);
+    auto samples = TestSignal::samples(s.rate, s.channels, 16, s.seconds);
+    if (variable)
+        samples = burstThenFaint(std::move(samples), s.rate, s.channels);
     const int64_t frames = int64_t(samples.size()) / s.channels;
     const int chunk = c->frame_size > 0 ? c->frame_size : 1024;
     AVFrame* frame = av_frame_alloc();
@@ -296,6 +320,8 @@ int main(int argc, char** argv)
         ok = ogg(path, s, 2, true);
     else if (kind == "mp3")
         ok = ffmpeg(path, s, "libmp3lame", "mp3", 128000, false);
+    else if (kind == "mp3-vbr")
+        ok = ffmpeg(path, s, "libmp3lame", "mp3", 0, false, true);
     else if (kind == "aac-adts")
         ok = ffmpeg(path, s, "aac", "adts", 128000, false);
     else if (kind == "aac-m4a")
@@ -308,6 +334,10 @@ int main(int argc, char** argv)
         ok = wav(path, s);
     else if (kind == "aiff")
         ok = ffmpeg(path, s, "pcm_s16be", "aiff", 0, false) && writeRaw(path + ".raw", s);
+    else if (kind == "mp3-wav")
+        ok = ffmpeg(path, s, "libmp3lame", "wav", 128000, false);
+    else if (kind == "alac-caf")
+        ok = ffmpeg(path, s, "alac", "caf", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "caf")
         ok = ffmpeg(path, s, "pcm_s16le", "caf", 0, false) && writeRaw(path + ".raw", s);
     else if (kind == "raw")
