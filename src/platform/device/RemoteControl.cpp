@@ -1,5 +1,6 @@
 #include "RemoteControl.h"
 
+#include "HandOffQueue.h"
 #include "MprisService.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,8 @@ RemoteControl::~RemoteControl() = default;
 void RemoteControl::beginReceivingRemoteControlEvents()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { beginReceivingRemoteControlEvents(); }, Qt::QueuedConnection);
+        // Through our own hand-off, so that ThreadSanitizer sees the order as well.
+        HandOffQueue::toMainThread(this, [this] { beginReceivingRemoteControlEvents(); });
         return;
     }
     receiving_ = true;
