@@ -14,6 +14,17 @@ using namespace ui_test;
 
 namespace {
 QString navigationTitle(ViewController* screen) { return screen->navigationItem()->title(); }
+
+// A load/add play-mode button on the screen, as its view gives it one.
+NPUIMultiStateButton* addLoadAddButton(AlbumsScreen& screen)
+{
+    auto* button = new NPUIMultiStateButton();
+    for (const QString& mode : {BVBase::kLoad, BVBase::kAdd})
+        button->addStateWithMode(mode, Action(), Image());
+    screen.view()->addSubview(button);
+    screen.setPlayModeButton(button);
+    return button;
+}
 }
 
 // --- Sections, headers and the index ------------------------------------------------------------
@@ -159,11 +170,7 @@ TEST_F(BrowseScreenTest, NowPlayingFollowsAPlayWhenTheSettingSaysSo)
     };
     const Case cases[] = {{"add", false, "1", false}, {"add", true, "1", true}, {"load", false, "1", true}, {"load", true, "0", false}};
     showScreen();
-    auto* button = new NPUIMultiStateButton();
-    for (const QString& mode : {BVBase::kLoad, BVBase::kAdd})
-        button->addStateWithMode(mode, Action(), Image());
-    screen_->view()->addSubview(button);
-    screen_->setPlayModeButton(button);
+    NPUIMultiStateButton* button = addLoadAddButton(*screen_);
     for (const Case& c : cases) {
         nav_->setViewControllers({screen_.data()}, false);
         settle();
@@ -178,11 +185,7 @@ TEST_F(BrowseScreenTest, NowPlayingFollowsAPlayWhenTheSettingSaysSo)
 TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInTheLoadMode)
 {
     showScreen();
-    auto* button = new NPUIMultiStateButton();
-    for (const QString& mode : {BVBase::kLoad, BVBase::kAdd})
-        button->addStateWithMode(mode, Action(), Image());
-    screen_->view()->addSubview(button);
-    screen_->setPlayModeButton(button);
+    NPUIMultiStateButton* button = addLoadAddButton(*screen_);
     // Quotes and backslashes reach the server as they are: every word is a JSON string.
     screen_->setCriterion(Dict{{"album_id", 5}, {"artist", "a \"b\" \\c"}});
     const List load{"playlistcontrol", "cmd:load", "album_id:5", "artist:a \"b\" \\c"};
@@ -212,11 +215,7 @@ TEST_F(BrowseScreenTest, TheSpecialRowPlaysShuffledOnlyForServerOrderedTracksInT
 TEST_F(BrowseScreenTest, WithoutAPlayerTheSpecialRowStillLeadsToNowPlayingOnLoad)
 {
     showScreen();
-    auto* button = new NPUIMultiStateButton();
-    for (const QString& mode : {BVBase::kLoad, BVBase::kAdd})
-        button->addStateWithMode(mode, Action(), Image());
-    screen_->view()->addSubview(button);
-    screen_->setPlayModeButton(button);
+    NPUIMultiStateButton* button = addLoadAddButton(*screen_);
     screen_->setCriterion(Dict{{"album_id", 5}});
     ZVPlayer::setCurrentPlayer(nullptr);
     app_.addAppState(QStringLiteral("1"), QStringLiteral("autoNowPlaying"));
