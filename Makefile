@@ -40,7 +40,11 @@ fuzz-build: deps
 fuzz: deps
 	$(FUZZ_CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)-fuzz --target fuzzers -j $(JOBS)
-	for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(BUILD)-fuzz/corpus/$$name; $$f -max_total_time=60 $(BUILD)-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; done
+	@failed=""; for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+		name=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(BUILD)-fuzz/corpus/$$name $(BUILD)-fuzz/crashes/$$name; \
+		$$f -max_total_time=60 -artifact_prefix=$(BUILD)-fuzz/crashes/$$name/ $(BUILD)-fuzz/corpus/$$name fuzz/corpus/$$name \
+			|| failed="$$failed $$name"; done; \
+	if [ -n "$$failed" ]; then echo "fuzzers that found something:$$failed (inputs in $(BUILD)-fuzz/crashes/)"; exit 1; fi
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of its own.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -244,23 +244,30 @@ TEST_F(MenuScreenTest, WhatWaitsForItsReplyAndWhereItGoes)
 
 TEST_F(MenuScreenTest, InputsOnServersWithoutContextMenusShiftTheirWindow)
 {
-    BVMenu* menu = showMenu({S("shift")}, Dict{{"count", 0}, {"item_loop", List()}});
-    const bool shifts = !server_->canContextMenu();
-    menu->makeNextWindowCmd(901, Dict{{"input", Dict()}, {"nextWindow", "grandparent"}}, Dict());
-    menu->makeNextWindowCmd(902, Dict{{"input", Dict()}, {"nextWindow", "parent"}}, Dict());
-    menu->makeNextWindowCmd(903, Dict{{"text", "plain"}, {"nextWindow", "grandparent"}}, Dict());
-    menu->makeNextWindowCmd(904, Dict{{"text", "none"}}, Dict{{"nextWindow", "home"}});
-    menu->makeNextWindowCmd(905, Dict{{"text", "none"}}, Dict());
-    EXPECT_EQ(menu->windowFor(901), shifts ? S("parent") : S("grandparent"));
-    EXPECT_EQ(menu->windowFor(902), shifts ? S("refresh") : S("parent"));
-    EXPECT_EQ(menu->windowFor(903), S("grandparent"));
-    EXPECT_EQ(menu->windowFor(904), S("home"));
-    EXPECT_EQ(menu->windowFor(905), S("refresh"));
-    // Replies take their entry; a reply without a usable id does nothing.
-    menu->cmdCompleted(Dict{{"id", "905"}});
-    menu->cmdCompleted(Dict{{"id", 903}});
-    menu->cmdCompleted(Dict{{"id", "nonsense"}});
-    EXPECT_EQ(menu->pendingCommands(), 3);
+    // The double's own version has context menus; "7.3" is older than them.
+    for (const char* version : {"", "7.3"}) {
+        SCOPED_TRACE(version);
+        const bool shifts = *version != 0;
+        if (shifts)
+            reconnectWithVersion(S(version));
+        ASSERT_EQ(server_->canContextMenu(), !shifts);
+        BVMenu* menu = showMenu({S("shift")}, Dict{{"count", 0}, {"item_loop", List()}});
+        menu->makeNextWindowCmd(901, Dict{{"input", Dict()}, {"nextWindow", "grandparent"}}, Dict());
+        menu->makeNextWindowCmd(902, Dict{{"input", Dict()}, {"nextWindow", "parent"}}, Dict());
+        menu->makeNextWindowCmd(903, Dict{{"text", "plain"}, {"nextWindow", "grandparent"}}, Dict());
+        menu->makeNextWindowCmd(904, Dict{{"text", "none"}}, Dict{{"nextWindow", "home"}});
+        menu->makeNextWindowCmd(905, Dict{{"text", "none"}}, Dict());
+        EXPECT_EQ(menu->windowFor(901), shifts ? S("parent") : S("grandparent"));
+        EXPECT_EQ(menu->windowFor(902), shifts ? S("refresh") : S("parent"));
+        EXPECT_EQ(menu->windowFor(903), S("grandparent"));
+        EXPECT_EQ(menu->windowFor(904), S("home"));
+        EXPECT_EQ(menu->windowFor(905), S("refresh"));
+        // Replies take their entry; a reply without a usable id does nothing.
+        menu->cmdCompleted(Dict{{"id", "905"}});
+        menu->cmdCompleted(Dict{{"id", 903}});
+        menu->cmdCompleted(Dict{{"id", "nonsense"}});
+        EXPECT_EQ(menu->pendingCommands(), 3);
+    }
 }
 
 TEST_F(MenuScreenTest, NavigationByWindowNames)
@@ -560,9 +567,10 @@ TEST_F(MenuScreenTest, TheAccountSetUpIsAModalMenuOfTheRegisterCommandBehindItsN
     QStringList registered;
     for (const QStringList& words : sent()) {
         if (registered.isEmpty() && words.value(0) == S("register"))
-            registered = words.mid(0, 4);
+            registered = words;
     }
-    EXPECT_EQ(registered, (QStringList{"register", "0", "100", "service:SN"}));
+    // The whole command as it goes out: the page's start and count once, then the parameters.
+    EXPECT_EQ(registered, (QStringList{"register", "0", "100", "service:SN", "useContextMenu:1", "userInterfaceIdiom:Zorvo"}));
     savePng(window_.get(), S("account-set-up"));
 
     // While a screen is up the set-up waits.

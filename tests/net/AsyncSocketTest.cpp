@@ -34,11 +34,13 @@ TEST(AsyncSocket, ReadsExactLengthsAndReportsAWriteOnceItIsAllOut)
     socket.writeData(big, 7);
     socket.readDataToLength(2, 1);
     ASSERT_TRUE(socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort()));
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    // Waits on conditions, with room for a loaded machine.
+    constexpr int kPatience = 20000;
+    ASSERT_TRUE(server.waitForNewConnection(kPatience));
     QTcpSocket* peer = server.nextPendingConnection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, kPatience));
     peer->write("a");
-    ASSERT_TRUE(peer->waitForBytesWritten(1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesToWrite() == 0; }, kPatience));
     QTest::qWait(20);
     EXPECT_TRUE(reads.isEmpty());  // one byte of two
     peer->write("bcde");
@@ -46,7 +48,7 @@ TEST(AsyncSocket, ReadsExactLengthsAndReportsAWriteOnceItIsAllOut)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         received += peer->readAll().size();
         return received == big.size() && !writes.isEmpty();
-    }, 20000));
+    }, kPatience));
     EXPECT_EQ(writes, QList<long>{7});
     EXPECT_EQ(reads, (QList<QByteArray>{"ab", "cde"}));
 }

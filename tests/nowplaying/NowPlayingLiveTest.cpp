@@ -1,5 +1,5 @@
 // Now Playing against a real server named by KALVEX_LIVE_SERVER=host:port
-// (skipped otherwise): with a player that has something in its playlist,
+// (skipped otherwise): with a connected player that has something in its playlist,
 // the screen shows the title and artist the server reports, its play/pause
 // button pauses and resumes the player, and the playlist page lists as many
 // entries as the server counts.
@@ -34,8 +34,11 @@ protected:
         server_ = openCurrentServer();
         ASSERT_NE(server_, nullptr);
         ASSERT_TRUE(wait([&] { return !ZVPlayer::playersForServer(server_).isEmpty(); })) << "the server lists no player";
-        // A player with something in its playlist.
+        // A player with something in its playlist that the server lists as connected now.
+        const QSet<QString> connected = connectedPlayerIDs();
         for (ZVPlayer* p : ZVPlayer::playersForServer(server_)) {
+            if (!connected.contains(p->playerID()))
+                continue;
             ZVPlayer::setCurrentPlayer(p);
             if (wait([&] { return !p->mode().isEmpty(); }) && p->playlist_tracks() > 0) {
                 player_ = p;
@@ -43,7 +46,7 @@ protected:
             }
         }
         if (!player_)
-            GTEST_SKIP() << "no player of the server has anything in its playlist";
+            GTEST_SKIP() << "no connected player of the server has anything in its playlist";
         window_ = std::make_unique<Window>();
         window_->makeKeyAndVisible();
         screen_ = NPMainWindow::load();

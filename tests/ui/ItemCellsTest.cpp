@@ -430,10 +430,13 @@ TEST_F(ItemCellsTest, LoopSliderAndMinAboveMax)
     EXPECT_EQ(cell->slider()->frame().y(), 89 / 2.0 + 4);
     EXPECT_EQ(cell->slider()->minimumValue(), -10.f);
     EXPECT_EQ(cell->slider()->maximumValue(), 10.f);
+    EXPECT_EQ(cell->slider()->value(), 2.f);
+    // A value other than the starting one, so that the write-back into the loop's item shows.
+    cell->slider()->setValue(-6.5f);
     cell->doSliderChange();
     ASSERT_EQ(host_->asked.size(), 1);
     EXPECT_FALSE(host_->asked.first().second.isValid());
-    EXPECT_EQ(inner.value(S("initial")), Value(2.0));
+    EXPECT_NEAR(inner.value(S("initial")).toDouble(), -6.5, 1e-5);
 }
 
 TEST_F(ItemCellsTest, TimeInputShowsAndStoresSeconds)
