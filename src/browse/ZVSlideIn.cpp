@@ -6,7 +6,12 @@
 
 ZVSlideIn::ZVSlideIn(qreal height) : ViewController(nullptr), height_(height) {}
 
-ZVSlideIn::~ZVSlideIn() { Scheduler::instance().cancelAll(this); }
+ZVSlideIn::~ZVSlideIn()
+{
+    // Freeing the controller frees its view: that is no reason to free it again.
+    disconnect(viewGone_);
+    Scheduler::instance().cancelAll(this);
+}
 
 qreal ZVSlideIn::orientationWidth() const
 {
@@ -30,6 +35,13 @@ void ZVSlideIn::slideIn(qreal y, int resizing)
         strip->setFrame(shown);
     });
     strip->setAutoresizingMask(resizing);
+    // Placed in a screen's view, the strip goes with that view: the controller goes with
+    // it, rather than waiting for a timer that may never run (the screens taken down at exit).
+    if (!viewGone_)
+        viewGone_ = connect(strip, &QObject::destroyed, this, [this] {
+            forgetView();
+            delete this;
+        });
 }
 
 bool ZVSlideIn::slideOut()

@@ -324,8 +324,8 @@ void AudioStreamer::stop()
         if (queue && (s == WaitingForQueueToStart || s == Playing || s == Buffering || s == Paused || s == Primed)) {
             const bool running = queue->isRunning();
             Log::line(QStringLiteral("In the stop method- setting state to stopping - have queue"));
-            setState(Stopping);
             stopReason_ = StoppingUserAction;
+            setState(Stopping);
             if (running) {
                 err_ = queue->stop(true);
                 if (err_) {
@@ -337,8 +337,8 @@ void AudioStreamer::stop()
             }
         } else if (s != Idle) {
             Log::line(QStringLiteral("In the stop method- setting state to stopping - do not have queue"));
-            setState(Stopped);
             stopReason_ = StoppingUserAction;
+            setState(Stopped);
         }
         seekWasRequested_ = false;
     }
@@ -586,8 +586,8 @@ void AudioStreamer::finishAtEnd()
     Log::line(QStringLiteral("Think I have queue, stopping /EOF"));
     Log::line(QStringLiteral("my state is %1").arg(state_.load()));
     Log::line(QStringLiteral("Running state is : %1").arg(running ? 1 : 0));
-    setState(running ? Stopping : Stopped);
     stopReason_ = StoppingEOF;
+    setState(running ? Stopping : Stopped);
     err_ = audioQueue_->stop(false);
     if (err_)
         failWithErrorCode(AudioQueueFlushFailed);

@@ -224,8 +224,8 @@ void AudioStreamer::handleEndOfStream(ReadStream& stream)
     if (s == FlushingEOF || isFinishing())
         return;
     if (!audioQueue_) {
-        setState(Stopped);
         stopReason_ = StoppingEOF;
+        setState(Stopped);
         return;
     }
     if (s == Primed || s == Paused || s == WaitingForQueueToStart) {

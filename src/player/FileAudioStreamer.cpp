@@ -100,8 +100,8 @@ void FileAudioStreamer::internalSeekToTime(int seconds)
             seekByteOffset_ = int(byteOffset + dataOffset());
     }
     closeStream();
-    setState(Stopping);
     setStopReason(StoppingTemporarily);
+    setState(Stopping);
     if (!stopQueueForSeek()) {
         failWithErrorCode(AudioQueueStopFailed);
         return;

@@ -178,6 +178,38 @@ TEST_F(PacedStreamerTest, AStopDuringTheTailEndsItAtOnce)
     EXPECT_LT(paced_.bytes().size(), TestMedia::signal(recipe).size());
 }
 
+// A stop's announcement carries the reason of that stop, not the one before it: the reason
+// travels with the state, and the client tells a failure from an end by it.
+TEST_F(PacedStreamerTest, EveryStopIsAnnouncedWithItsOwnReason)
+{
+    QList<std::pair<int, int>> stops;  // state, reason
+    NotificationCenter::defaultCenter().addObserver(&observer_, AudioStreamer::ASStatusChangedNotification, &streamer_,
+                                                    [&](const Notification& n) {
+        const int state = n.userInfo.value(QStringLiteral("state")).toInt();
+        if (state == AudioStreamer::Stopping || state == AudioStreamer::Stopped)
+            stops.append({state, n.userInfo.value(QStringLiteral("stopReason")).toInt()});
+    });
+    // Played to its end: the tail and its end are the stream's end.
+    source_.serve(TestMedia::bytes({"flac", 0.3}));
+    point('f');
+    ASSERT_TRUE(playToEnd());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(stops.isEmpty());
+    for (const auto& [state, reason] : stops)
+        EXPECT_EQ(reason, AudioStreamer::StoppingEOF) << "state " << state;
+
+    // Stopped while it plays: the user's stop.
+    stops.clear();
+    source_.serve(TestMedia::bytes({"flac", 20.0}));
+    point('f');
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.isPlaying(); }, 10000));
+    streamer_.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stops.isEmpty(); }, 5000));
+    for (const auto& [state, reason] : stops)
+        EXPECT_EQ(reason, AudioStreamer::StoppingUserAction) << "state " << state;
+}
+
 // The name service can be slow: the main thread's stop and status figures do not wait for it.
 TEST_F(StreamerTest, AStopOrAStatusDoesNotWaitForANameLookup)
 {
