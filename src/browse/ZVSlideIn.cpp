@@ -4,14 +4,14 @@
 #include "Scheduler.h"
 #include "View.h"
 
-ZVSlideIn::ZVSlideIn(qreal height) : ViewController(nullptr), height_(height) {}
-
-ZVSlideIn::~ZVSlideIn()
+ZVSlideIn::ZVSlideIn(qreal height) : ViewController(nullptr), height_(height)
 {
-    // Freeing the controller frees its view: that is no reason to free it again.
-    disconnect(viewGone_);
-    Scheduler::instance().cancelAll(this);
+    // The call that would free it went with the clock (tests switch clocks): it goes now
+    // rather than stay for good.
+    connect(&Scheduler::instance(), &Scheduler::pendingDropped, this, [this] { delete this; });
 }
+
+ZVSlideIn::~ZVSlideIn() { Scheduler::instance().cancelAll(this); }
 
 qreal ZVSlideIn::orientationWidth() const
 {
@@ -35,13 +35,6 @@ void ZVSlideIn::slideIn(qreal y, int resizing)
         strip->setFrame(shown);
     });
     strip->setAutoresizingMask(resizing);
-    // Placed in a screen's view, the strip goes with that view: the controller goes with
-    // it, rather than waiting for a timer that may never run (the screens taken down at exit).
-    if (!viewGone_)
-        viewGone_ = connect(strip, &QObject::destroyed, this, [this] {
-            forgetView();
-            delete this;
-        });
 }
 
 bool ZVSlideIn::slideOut()

@@ -2,8 +2,8 @@
 // over its content: a strip as wide as the orientation (480 points in
 // landscape, 320 otherwise) that slides down into place, slides out beyond
 // the top edge and then frees itself. It owns itself once made: its creator
-// adds the view to a view of its own and never frees it; it also goes when
-// that view goes.
+// adds the view to a view of its own and never frees it. It also goes when the
+// scheduler drops the call that was to free it.
 #pragma once
 
 #include "ViewController.h"
@@ -35,5 +35,4 @@ protected:
 private:
     qreal height_;
     bool leaving_ = false;
-    QMetaObject::Connection viewGone_;
 };

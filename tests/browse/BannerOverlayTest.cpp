@@ -1,11 +1,12 @@
 // The error banner and the cache-progress overlay on a screen in the window:
 // their width by orientation, where they slide to and from, the banner's
-// 15 s, the overlay telling its delegate first, and both freeing themselves,
-// on time or with the screen they were shown on.
+// 15 s, the overlay telling its delegate first, and both freeing themselves
+// (also when the clock drops the calls that were to free them).
 #include "UiTestSupport.h"
 
 #include "Label.h"
 #include "ProgressView.h"
+#include "Scheduler.h"
 #include "ZVCacheProgress.h"
 #include "ZVError.h"
 
@@ -94,30 +95,30 @@ TEST_F(BannerOverlayTest, ATapSendsTheBannerAwayEarly)
     after(ZVError::kShownFor);  // the timer went with it
 }
 
-TEST_F(BannerOverlayTest, ABannerOrOverlayGoesWithTheScreenItWasShownOn)
+TEST_F(BannerOverlayTest, ABannerWhoseScreenWentStillLeavesAndFreesItselfOnTime)
 {
-    // Without it, a banner or an overlay on a screen taken down before its timer ran
-    // (the screens at exit) would stay for good.
-    for (const bool leaving : {false, true}) {
-        SCOPED_TRACE(leaving ? "already leaving" : "shown");
-        if (!screen_) {
-            screen_ = new TurningScreen();
-            window_->setRootViewController(screen_);
-            settle();
-        }
-        QPointer<ZVError> banner = ZVError::show(QStringLiteral("Gone"), content());
-        QPointer<ZVCacheProgress> overlay = ZVCacheProgress::show(QString(), 64, content());
-        if (leaving) {
-            banner->dismissMe();
-            overlay->dismissMe();
-        }
-        window_->setRootViewController(nullptr);
-        delete screen_.data();
-        EXPECT_FALSE(banner);
-        EXPECT_FALSE(overlay);
-        // Their timers went with them.
-        after(ZVError::kShownFor + ZVSlideIn::kFreeAfter);
-    }
+    QPointer<ZVError> banner = ZVError::show(QStringLiteral("Gone"), content());
+    window_->setRootViewController(nullptr);
+    delete screen_.data();
+    settle();
+    ASSERT_TRUE(banner);
+    after(ZVError::kShownFor + ZVSlideIn::kFreeAfter);
+    EXPECT_FALSE(banner);
+}
+
+// The calls that were to free them go with the clock (a test's clock at its end): the
+// banner and the overlay go then too, rather than stay for good.
+TEST_F(BannerOverlayTest, ABannerAndAnOverlayGoWhenTheClockDropsTheirCalls)
+{
+    QPointer<ZVError> banner = ZVError::show(QStringLiteral("Shown"), content());
+    QPointer<ZVCacheProgress> overlay = ZVCacheProgress::show(QString(), 64, content());
+    QPointer<ZVError> leaving = ZVError::show(QStringLiteral("Leaving"), content());
+    leaving->dismissMe();
+    clock_ = &Scheduler::useManualClock();
+    EXPECT_FALSE(banner);
+    EXPECT_FALSE(overlay);
+    EXPECT_FALSE(leaving);
+    EXPECT_EQ(content()->subviews().size(), 0);
 }
 
 TEST_F(BannerOverlayTest, TheOverlayShowsTheDefaultTextAndItsProgress)

@@ -57,6 +57,7 @@ ManualClock& Scheduler::useManualClock()
     s.manual_ = clock.get();
     s.clock_ = std::move(clock);
     s.arm();
+    Q_EMIT s.pendingDropped();
     return *s.manual_;
 }
 
@@ -67,6 +68,7 @@ void Scheduler::useSystemClock()
     s.manual_ = nullptr;
     s.clock_ = std::make_unique<SystemClock>();
     s.arm();
+    Q_EMIT s.pendingDropped();
 }
 
 Scheduler::Scheduler(QObject* parent) : QObject(parent), clock_(std::make_unique<SystemClock>()) {}

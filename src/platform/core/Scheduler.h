@@ -81,6 +81,11 @@ public:
     // "owner class: name" of every pending call, for diagnostics.
     QStringList pendingNames() const;
 
+Q_SIGNALS:
+    // The pending calls were dropped with the clock they were due on: what was waiting
+    // for one of them (an object that frees itself later, say) must not wait any more.
+    void pendingDropped();
+
 private:
     struct Entry {
         double due;

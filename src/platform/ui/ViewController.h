@@ -111,9 +111,6 @@ protected:
     void adopt(ViewController* child);
     // Releases an adopted child once nothing shows it any more (at the next pass).
     void releaseIfUnused(ViewController* child);
-    // The view is being destroyed by its superview: the controller lets go of it without
-    // touching it, so that the controller can be freed from within that destruction.
-    void forgetView() { view_ = nullptr; }
 
 private:
     friend class Window;
