@@ -171,7 +171,7 @@ void AudioStreamer::setState(int s)
         return;
     state_ = s;
     // Always by the next pass of the main loop, so no observer runs inside an operation of
-    // this streamer; the observer reads the state as it is then.
+    // this streamer. The stop reason travels with it: set a reason before its state.
     postOnMainThread(ASStatusChangedNotification);
 }
 
