@@ -181,8 +181,6 @@ void NPUIPlaylist::checkPlaylistWithTimestamp(double timestamp, int tracks)
     numTracks_ = tracks;
     if (p)
         p->resetInhibit(true);
-    if (tracks == 0 && theList_.isEmpty())
-        return;
     populate();
 }
 
@@ -519,11 +517,12 @@ void NPUIPlaylist::tableViewMoveRowAtIndexPath(TableView*, const IndexPath& from
 
 void NPUIPlaylist::doTrashItems()
 {
-    // Like every other edit, not while party mode blocks playing or the playlist.
-    if (PartyModeQueries::blockPlay() || PartyModeQueries::blockPlaylist())
+    if (PartyModeQueries::blockPlaylist())
         return;
     if (allChecked()) {
-        doTrashList();
+        // Everything checked clears at once, and clearing is what blocking play forbids.
+        if (!PartyModeQueries::blockPlay())
+            doTrashList();
         return;
     }
     pendingSections_.clear();

@@ -12,8 +12,20 @@
 #include "NPDlgSavePlaylist.h"
 #include "NPSmallPlaylistCellContent.h"
 #include "NPUIPlaylist.h"
+#include "PartyModeQueries.h"
 #include "TextField.h"
 #include "Toolbar.h"
+#include "ZVJSONRPCRequest.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QScreen>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -39,6 +51,15 @@ protected:
     }
     // Party mode on without its kids mode blocks playing.
     void partyMode(bool blockPlay) { app_.addAppState(blockPlay ? 1 : 0, AppStateKey::partyModeEnabled); }
+    // Every request sent so far has reached the double and been answered.
+    bool allSent() { return waitFor([] { return ZVJSONRPCRequest::heapSize() == 0; }); }
+    void editMode(bool on)
+    {
+        if (page()->tableView()->isEditing() != on)
+            screen_->doToggleEdit(nullptr);
+        advance(0);
+        settle();
+    }
 };
 
 }
@@ -126,9 +147,146 @@ TEST_F(PlaylistPage, TrashingEveryEntryClearsAtOnceButNotWhilePartyModeBlocksPla
     EXPECT_TRUE(page()->entries().isEmpty());
 }
 
+TEST_F(PlaylistPage, WhilePartyModeBlocksPlayingCheckedEntriesAreDeletedButCheckingAllDoesNotClear)
+{
+    ASSERT_TRUE(loaded(60));
+    partyMode(true);
+    ASSERT_TRUE(PartyModeQueries::blockPlay());
+    ASSERT_FALSE(PartyModeQueries::blockPlaylist());
+    screen_->goToPage(QStringLiteral("Playlist"));
+    settle();
+    editMode(true);
+    ASSERT_TRUE(page()->tableView()->isEditing());
+    page()->doSetCheckStatus(true, IndexPath(0, 1));
+    page()->doSetCheckStatus(true, IndexPath(0, 7));
+    page()->doTrashItems();
+    EXPECT_EQ(page()->entries().size(), 58);
+    ASSERT_TRUE(waitFor([&] { return commands("playlist").size() == 2; }));
+    EXPECT_EQ(commands("playlist"), (QList<List>{{"playlist", "delete", 7}, {"playlist", "delete", 1}}));
+
+    page()->doSelectAll();
+    page()->doTrashItems();
+    ASSERT_TRUE(allSent());
+    EXPECT_EQ(commands("playlist").size(), 2) << "no clear";
+    EXPECT_EQ(page()->entries().size(), 58);
+}
+
+TEST_F(PlaylistPage, ThePlayingEntryFollowsAMove)
+{
+    ASSERT_TRUE(loaded(60));
+    screen_->goToPage(QStringLiteral("Playlist"));
+    settle();
+    const struct {
+        int from, to, playing;
+    } cases[] = {{2, 5, 4}, {8, 5, 6}, {5, 9, 9}};
+    for (const auto& c : cases) {
+        page()->updateCurrentTrack(5);
+        page()->tableViewMoveRowAtIndexPath(page()->tableView(), IndexPath(0, c.from), IndexPath(0, c.to));
+        EXPECT_EQ(page()->currentTrack(), c.playing) << c.from << " to " << c.to;
+        advance(0.5);
+        settle();
+        TableViewCell* cell = page()->tableView()->cellForRowAtIndexPath(IndexPath(0, c.playing));
+        auto* row = cell ? qobject_cast<NPSmallPlaylistCellContent*>(cell->contentView()->viewWithTag(6)) : nullptr;
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->current()) << "the row marked playing, " << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(PlaylistPage, AReplyWithoutEntriesEmptiesTheListOnlyWhenItCountsNone)
+{
+    const struct {
+        const char* name;
+        Dict data;
+        int entries, numTracks;
+    } cases[] = {
+        {"none counted, no loop", Dict{{"playlist_tracks", 0}}, 0, 0},
+        {"none counted, empty loop", Dict{{"playlist_tracks", 0}, {"playlist_loop", List()}}, 0, 0},
+        {"five counted, no loop", Dict{{"playlist_tracks", 5}}, 60, 5},
+    };
+    for (const auto& c : cases) {
+        page()->populate();
+        ASSERT_TRUE(loaded(60)) << c.name;
+        page()->popCometdTracks(Dict{{"data", c.data}});
+        EXPECT_EQ(page()->entries().size(), c.entries) << c.name;
+        EXPECT_EQ(page()->numTracks(), c.numTracks) << c.name;
+        EXPECT_EQ(page()->tableView()->numberOfRowsInSection(0), std::min(c.entries, NPUIPlaylist::kSection)) << c.name;
+        if (c.entries > 0) {
+            EXPECT_EQ(page()->entries().at(59).toDict().value("title").toString(), QStringLiteral("Track 60")) << c.name;
+        }
+    }
+}
+
+TEST_F(PlaylistPage, AnEmptiedPlaylistIsAskedForAgain)
+{
+    ASSERT_TRUE(loaded(60));
+    page()->doTrashList();
+    ASSERT_TRUE(page()->entries().isEmpty());
+    const int asked = int(statusPages().size());
+    ASSERT_TRUE(waitFor([&] { return player_->playlist_tracks() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return statusPages().size() > asked; })) << "the server's empty playlist is loaded";
+    EXPECT_EQ(page()->numTracks(), 0);
+}
+
+namespace {
+
+// A paint device that writes down every text drawn on it: what, where and in which font.
+class DrawnTexts final : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QFont font;
+        QPointF at;
+    };
+    explicit DrawnTexts(const QSize& size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QList<Text>& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return qRound(size_.width() * 25.4 / dpi);
+        case PdmHeightMM: return qRound(size_.height() * 25.4 / dpi);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return qRound(dpi);
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override { texts.append({item.text(), item.font(), p}); }
+        Type type() const override { return User; }
+        QList<Text> texts;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// Our point size of a font the painter was given.
+qreal pointsOf(const QFont& f) { return f.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0; }
+
+}
+
 TEST(PlaylistRow, ATitleShrinksFrom14To12PointsBeforeItIsCut)
 {
-    const qreal width = 259 - 45;  // the row drawing's width, less the number
+    const Rect frame(0, 0, 259, 41);  // the row drawing in its cell
+    const qreal width = frame.width() - 45;  // less the number
     const Font full = Font::boldSystemFontOfSize(14);
     QString justTooLong;
     while (full.widthOfText(justTooLong) <= width)
@@ -136,18 +294,31 @@ TEST(PlaylistRow, ATitleShrinksFrom14To12PointsBeforeItIsCut)
     const struct {
         QString title;
         qreal smallest, largest;
-        bool fits;
+        bool whole;  // drawn uncut
     } cases[] = {
         {QStringLiteral("Allegro"), 14, 14, true},
         {justTooLong, 12, 13.5, true},
         {justTooLong + justTooLong, 12, 12, false},
     };
+    std::optional<qreal> baseline;
     for (const auto& c : cases) {
-        const Font f = NPSmallPlaylistCellContent::titleFont(c.title, width);
-        EXPECT_TRUE(f.isBold());
-        EXPECT_GE(f.pointSize(), c.smallest) << c.title.size();
-        EXPECT_LE(f.pointSize(), c.largest) << c.title.size();
-        EXPECT_EQ(f.widthOfText(c.title) <= width, c.fits) << c.title.size();
+        NPSmallPlaylistCellContent row(frame);
+        row.setDataset(Dict{{"title", c.title}, {"artist", "Karajan"}});
+        DrawnTexts drawn(QSize(259, 41));
+        row.render(&drawn);
+        const auto title = std::find_if(drawn.texts().begin(), drawn.texts().end(),
+                                        [](const DrawnTexts::Text& t) { return t.text.startsWith(QLatin1String("Allegro")); });
+        ASSERT_NE(title, drawn.texts().end()) << c.title.size();
+        EXPECT_TRUE(title->font.bold()) << c.title.size();
+        EXPECT_GE(pointsOf(title->font), c.smallest - 0.01) << c.title.size();
+        EXPECT_LE(pointsOf(title->font), c.largest + 0.01) << c.title.size();
+        EXPECT_LE(QFontMetricsF(title->font).horizontalAdvance(title->text), width) << c.title.size();
+        EXPECT_EQ(title->text == c.title, c.whole) << c.title.size();
+        EXPECT_EQ(title->at.x(), 45);
+        // A shrunk title stands on the line the full size would.
+        if (!baseline)
+            baseline = title->at.y();
+        EXPECT_EQ(title->at.y(), *baseline) << c.title.size();
     }
 }
 
@@ -228,6 +399,55 @@ TEST_F(SaveDialog, ASaveThatCannotGoOutShowsTheFailureAndKeepsTheDialog)
     EXPECT_TRUE(dialog->overwriteExplanationLabel()->text().startsWith(QStringLiteral("Can't save playlist.")));
     EXPECT_TRUE(dialog->spinnyOverlay()->isHidden());
     EXPECT_EQ(screen_->presentedViewController(), dialog);
+}
+
+TEST_F(SaveDialog, AFailedNameCheckSavesNothingShowsTheFailureAndKeepsTheDialog)
+{
+    // The name check's result comes on the stream without its "data".
+    const auto withoutData = [&] {
+        double_.cometd().setResultTiming(CometdDouble::ResultTiming::Held);
+        return [&] {
+            Dict check = Dict::null();
+            ASSERT_TRUE(waitFor([&] {
+                for (const Dict& m : double_.cometd().messages(QStringLiteral("/slim/request"))) {
+                    const Dict data = m.value("data").toDict();
+                    if (data.value("request").toList().at(1).toList().at(0) == Value("playlists"))
+                        check = m;
+                }
+                return !check.isNull();
+            }));
+            double_.cometd().setResultTiming(CometdDouble::ResultTiming::AfterAck);
+            ASSERT_TRUE(double_.cometd().pushMessages(
+                List{Dict{{"channel", check.value("data").toDict().value("response")}, {"id", check.value("id").toString()}}}));
+        };
+    };
+    // The server does not know the command: the request fails, its error action runs.
+    const auto refused = [&] {
+        double_.cometd().setReply(QStringLiteral("playlists"), Value());
+        return [] {};
+    };
+    const struct {
+        const char* name;
+        std::function<std::function<void()>()> answer;  // arranges the answer; what to do once the check went out
+    } cases[] = {{"a reply without data", withoutData}, {"the error action", refused}};
+    for (const auto& c : cases) {
+        QPointer<NPDlgSavePlaylist> dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        const auto afterCheck = c.answer();
+        dialog->playlistName()->setText(QStringLiteral("Mix"));
+        dialog->doSave();
+        afterCheck();
+        ASSERT_TRUE(waitFor([&] { return !dialog->overwriteExplanationLabel()->isHidden() || screen_->presentedViewController() != dialog; }))
+            << c.name;
+        ASSERT_TRUE(allSent()) << c.name;
+        EXPECT_TRUE(saves().isEmpty()) << c.name;
+        ASSERT_EQ(screen_->presentedViewController(), dialog) << c.name;
+        EXPECT_TRUE(dialog->overwriteExplanationLabel()->text().startsWith(QStringLiteral("Can't save playlist."))) << c.name;
+        EXPECT_TRUE(dialog->confirmationButton()->isHidden()) << c.name;
+        EXPECT_TRUE(dialog->spinnyOverlay()->isHidden()) << c.name;
+        screen_->dismissModalViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(PlaylistPage, AfterAMoveTheStatusItCausedDoesNotReloadTheList)
