@@ -449,3 +449,47 @@ TEST_F(SteppingPlayer, ShowsTheStepButtonsOutsideEditModeAndAHeldButtonStepsEver
     edit(true);
     EXPECT_TRUE(cellAt(0, rowOf(bedroom()))->contentView()->viewWithTag(MPBase::kTagVolumeStrip)->isHidden());
 }
+
+namespace {
+
+struct VolumeLevelCase {
+    const char* name;
+    List volumeInfo;
+    bool digitalVolumeControl;
+    int level;
+    bool enabled, hidden;
+};
+
+void PrintTo(const VolumeLevelCase& c, std::ostream* os) { *os << c.name; }
+
+// Bedroom's volume, as its listing and its external-volume information give it.
+class VolumeLevels : public PlayersPageTest, public ::testing::WithParamInterface<VolumeLevelCase> {
+protected:
+    void configureMore() override
+    {
+        PlayerDouble::Player* bed = double_.players().player(kBedroomID);
+        bed->volumeInfo = GetParam().volumeInfo;
+        bed->digitalVolumeControl = GetParam().digitalVolumeControl;
+    }
+};
+
+}
+
+TEST_P(VolumeLevels, OnlyAPlayerWithAnAbsoluteVolumeHasItsSliderEnabled)
+{
+    const VolumeLevelCase& c = GetParam();
+    ASSERT_TRUE(waitFor([&] { return bedroom()->volumeFeatureLevel() == c.level; }));
+    page()->reloadSoon();
+    pass();
+    auto* slider = tagged<NPUISlider>(cellAt(0, rowOf(bedroom())), MPBase::kTagVolumeSlider);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->isEnabled(), c.enabled);
+    EXPECT_EQ(slider->isHidden(), c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, VolumeLevels,
+    ::testing::Values(VolumeLevelCase{"Absolute", {"getexternalvolumeinfo", "relative:1", "precise:1"}, true, 8, true, false},
+                      VolumeLevelCase{"Steps", {"getexternalvolumeinfo", "relative:1", "precise:0"}, true, 1, false, true},
+                      VolumeLevelCase{"None", {"getexternalvolumeinfo", "relative:0", "precise:0"}, false, 0, false, false}),
+    [](const ::testing::TestParamInfo<VolumeLevelCase>& info) { return std::string(info.param.name); });

@@ -190,6 +190,7 @@ Value PlayerDouble::serverstatus(const List& words) const
         entry.insert(QStringLiteral("isplayer"), p->isplayer ? 1 : 0);
         entry.insert(QStringLiteral("power"), p->power ? 1 : 0);
         entry.insert(QStringLiteral("isplaying"), p->mode == QLatin1String("play") ? 1 : 0);
+        entry.insert(QStringLiteral("digitalVolumeControl"), p->digitalVolumeControl ? 1 : 0);
         if (!asks(words, QStringLiteral("playerprefs:"))) {
             entry.remove(QStringLiteral("playtrackalbum"));
             entry.remove(QStringLiteral("digitalVolumeControl"));

@@ -45,6 +45,7 @@ public:
         QString master;    // the master's id while synchronised
         Dict extra;        // further status keys, merged last
         List volumeInfo;   // the "getexternalvolumeinfo" data
+        bool digitalVolumeControl = true;  // as the listing's player preference says
         bool alarmsEnabled = false;
         List alarms;       // "alarms_loop" entries
     };
