@@ -85,13 +85,18 @@ TEST_F(NowPlayingLive, TheScreenShowsTheTitleAndArtistTheServerReports)
 
 TEST_F(NowPlayingLive, PlayPauseOnTheScreenPausesAndResumesThePlayer)
 {
+    NPUIMultiStateButton* button = screen_->outlets().modeButton;
+    // A user presses what the button shows: a playing player's button pauses it, any other's plays it.
+    const auto showsPlayer = [&] { return button->mode() == Value(player_->mode() == QLatin1String("play") ? "pause" : "play"); };
+    const auto shown = [&] { return "the button shows " + button->mode().toString().toStdString() + ", the player is in " + player_->mode().toStdString(); };
+    ASSERT_TRUE(wait(showsPlayer)) << shown();
     const bool wasPlaying = player_->mode() == QLatin1String("play");
-    auto press = [&] { screen_->outlets().modeButton->sendActionsForControlEvents(Control::TouchUpInside); };
     const QString first = wasPlaying ? QStringLiteral("pause") : QStringLiteral("play");
     const QString second = wasPlaying ? QStringLiteral("play") : QStringLiteral("pause");
-    press();
-    EXPECT_TRUE(wait([&] { return player_->mode() == first; })) << player_->mode().toStdString();
-    press();
+    button->sendActionsForControlEvents(Control::TouchUpInside);
+    ASSERT_TRUE(wait([&] { return player_->mode() == first; })) << player_->mode().toStdString();
+    ASSERT_TRUE(wait(showsPlayer)) << shown();
+    button->sendActionsForControlEvents(Control::TouchUpInside);
     EXPECT_TRUE(wait([&] { return player_->mode() == second; })) << player_->mode().toStdString();
 }
 
