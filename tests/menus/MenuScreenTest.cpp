@@ -18,6 +18,7 @@
 #include "SBCellImage.h"
 #include "SBCellVar.h"
 #include "NPUIArtworkView.h"
+#include "ZVBrowseArtworkLoader.h"
 #include "ZVImageControl.h"
 #include "Switch.h"
 #include "UrlOpener.h"
@@ -650,11 +651,15 @@ TEST_F(MenuScreenTest, AOneItemMenuOpensItsAlbumOrPlaylistAndLeavesItselfOnTheWa
 TEST_F(MenuScreenTest, ALoadedCoverReachesTheRowOfItsAlbumOfItsTracksAlbumOrOfItsAddress)
 {
     MenuScreens::registerAll();  // the item cells' covers from the cover service, as the application has them
-    ZVCoverService::shared().createImageLoaders();
     const int blue = library().addAlbum(S("Blue"), S("Painter"), true);
     const int green = library().addAlbum(S("Green"), S("Painter"), true);
-    ZVAlbums* master = ZVAlbums::albumsMaster();
-    ASSERT_TRUE(waitFor([&] { return master->state() == ZVBaseList::Complete && !master->isSorting(); }));
+    // Albums found as the albums master would find them, without its covers fetched ahead.
+    ZVCoverService& covers = ZVCoverService::shared();
+    covers.setAlbumFinder([this](const Value& id) {
+        const LibraryDouble::Album* album = library().album(textForm(id).toInt());
+        return album ? Dict{{"id", album->id}, {"artwork_track_id", album->artwork}} : Dict::null();
+    });
+    covers.createImageLoaders();
     ZVAlbums::setTrack(S("9001"), QString::number(green));
     const QString remote = S("remote");
     struct Case {
@@ -683,6 +688,10 @@ TEST_F(MenuScreenTest, ALoadedCoverReachesTheRowOfItsAlbumOfItsTracksAlbumOrOfIt
     };
     for (int row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases[row].what);
-        EXPECT_TRUE(waitFor([&] { return shown(row) == cases[row].colour; })) << shown(row).name().toStdString();
+        // A cover read back from disk comes on the clock.
+        EXPECT_TRUE(waitFor([&] {
+            advance(ZVBrowseArtworkLoader::kLocalDelay);
+            return shown(row) == cases[row].colour;
+        })) << shown(row).name().toStdString();
     }
 }
