@@ -317,7 +317,9 @@ void BVBase::announceListNew(ZVBaseList* list)
         spinner->removeFromSuperview();
     setTitleInBar();
 
-    if (list_ && list_->numentries() == 1 && list_->count() == 1) {
+    // A screen that has pushed out leaves on every showing: its list coming
+    // again (a refresh as it shows) must not push the entry once more.
+    if (!popout_ && list_ && list_->numentries() == 1 && list_->count() == 1) {
         if (didAppear_)
             pushout();
         else

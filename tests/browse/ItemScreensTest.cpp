@@ -469,6 +469,28 @@ TEST_F(ItemScreensTest, WithoutAPlayerAnItemsImageStillLeadsToNowPlayingAndItsMe
     EXPECT_EQ(madeOf("BVContextMenu").at(0).arguments.itemTitle, "Night Radio");
 }
 
+TEST_F(ItemScreensTest, WithoutAPlayerAPlaylistsRowTappedOnLoadStillLeadsToNowPlaying)
+{
+    app_.addAppState(QStringLiteral("1"), QStringLiteral("autoNowPlaying"));
+    auto* root = showRoot<BVXML>(BVXML::rootScreen("Podcasts", "podcast"));
+    ASSERT_EQ(loadedTop<BVXML>(), root);
+    tapRow(root, rowOf(root, "name", "Morning Show"));
+    BVXML* playlist = loadedTop<BVXML>();
+    ASSERT_TRUE(playlist && playlist->offsetItem());
+    ASSERT_EQ(playlist->playMode(), "load");
+    ZVPlayer::setCurrentPlayer(nullptr);
+    // Only audio before it (the whole playlist from it); a playlist before it (the item alone).
+    for (const char* name : {"Episode 2: Coffee", "Episode 3: Commute"}) {
+        SCOPED_TRACE(name);
+        tapRow(playlist, rowOf(playlist, "name", name));
+        letStackSettle();
+        EXPECT_EQ(stack_->topViewController(), screens_.nowPlaying.data());
+        stack_->popToViewController(playlist, false);
+        settle();
+        ASSERT_EQ(stack_->topViewController(), playlist);
+    }
+}
+
 TEST_F(ItemScreensTest, ASearchGoesOutAsTyped)
 {
     for (const char* typed : {"  tides \"high\" ", "   "}) {

@@ -384,3 +384,28 @@ TEST_F(PartyModeTest, OptionsAreStoredAndAnnouncedAndHiddenItemsRebuildTheMenusA
     EXPECT_TRUE(hidden.contains(QStringLiteral("myMusicYears")));
     EXPECT_TRUE(hidden.contains(QStringLiteral("favorites")));
 }
+
+TEST_F(PartyModeTest, APickerStillShowingGoesWithItsScreen)
+{
+    ZVMenuRegistry::shared().addMenuItem(Dict{{"id", "favorites"}, {"node", "home"}, {"text", "Favorites"}}, true);
+    showScreen<BVSettings>(BVSettings::kClassName);
+    auto* party = qobject_cast<BVSPartyMode*>(ScreenClasses::makeWithRootTitle(BVSPartyMode::kClassName, QString(), Value()));
+    ASSERT_NE(party, nullptr);
+    nav_->pushViewController(party, false);
+    settle();
+    finger_->tap(row(party, BVSPartyMode::Ignored, int(party->myIgnoredItems().size())));  // "Add Menu"
+    settle();
+    const QPointer<ZVPicker> picker(party->picker());
+    ASSERT_FALSE(picker.isNull());
+    const QPointer<View> panel(picker->view());
+    View* shell = shell_->shellView();
+    ASSERT_EQ(panel->superview(), shell);
+
+    // The screen is left while the picker shows, never dismissed.
+    const QPointer<BVSPartyMode> closing(party);
+    nav_->popViewControllerAnimated(false);
+    leave();
+    ASSERT_TRUE(closing.isNull());
+    EXPECT_TRUE(picker.isNull());
+    EXPECT_TRUE(panel.isNull() || panel->superview() != shell);
+}

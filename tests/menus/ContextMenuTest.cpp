@@ -368,6 +368,37 @@ TEST_F(TrackMenuTest, AParentWithoutTheModesActionPlaysTheTrackAloneAndItsFirstR
         EXPECT_FALSE(words.at(0) == Value("playlist") && words.at(1) == Value("index"));
 }
 
+TEST_F(TrackMenuTest, WithShuffleOffOrUnknownATrackSendsNoShuffleBeforeTheParentsPlay)
+{
+    BVTracksMenu* menu = showAlbumMenu();
+    for (const int shuffle : {0, -1}) {
+        SCOPED_TRACE(shuffle);
+        setShuffle(shuffle);
+        const int before = sentCount();
+        tapRow(menu, 1, 1);  // the second track
+        ASSERT_TRUE(waitFor([&] { return sent().mid(before).contains(List{"playlist", "index", 1}); }));
+        const QList<List> after = sent().mid(before);
+        ASSERT_EQ(after.size(), 2);
+        EXPECT_EQ(after.at(0).at(0), Value("playlistcontrol"));
+        EXPECT_EQ(after.at(1), (List{"playlist", "index", 1}));
+    }
+}
+
+TEST_F(TrackMenuTest, AListWithoutPlayableTracksShowsNoFirstRow)
+{
+    const List items{Dict{{"text", "Liner notes"}, {"actions", Dict{{"go", command(List{"notes"})}}}}, Dict{{"text", "Credits"}}};
+    double_.menus().setItemMenu({S("bare")}, {}, Dict{{"count", items.size()}, {"item_loop", items}});
+    const Dict parent{{"text", "Bare"}, {"actions", Dict{{"play", command(List{"playlistcontrol"}, Dict{{"cmd", "load"}, {"album_id", 5}})}}}};
+    BVTracksMenu* menu = show(new BVTracksMenu(S("Bare"), command(List{"bare"}), Dict::null(), parent));
+    ASSERT_EQ(menu->tracksList()->count(), 2);
+    EXPECT_EQ(menu->tracksList()->playableTracks(), 0);
+    EXPECT_EQ(menu->tableView()->numberOfRowsInSection(0), 0);
+    const QList<TableViewCell*> cells = menu->tableView()->visibleCells();
+    ASSERT_EQ(cells.size(), 2);
+    for (TableViewCell* cell : cells)
+        EXPECT_EQ(qobject_cast<SBSpecialCell*>(cell), nullptr);
+}
+
 TEST_F(TrackMenuTest, UnderThePlayBlockTheButtonOffersAddAndInsert)
 {
     blockPlay();

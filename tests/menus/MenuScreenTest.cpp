@@ -10,6 +10,7 @@
 #include "DeviceInfo.h"
 #include "DictionaryZorvo.h"
 #include "ItemCovers.h"
+#include "MenuScreens.h"
 #include "NavigationBar.h"
 #include "MenuDouble.h"
 #include "SBCellBase.h"
@@ -17,6 +18,7 @@
 #include "SBCellImage.h"
 #include "SBCellVar.h"
 #include "NPUIArtworkView.h"
+#include "ZVBrowseArtworkLoader.h"
 #include "ZVImageControl.h"
 #include "Switch.h"
 #include "UrlOpener.h"
@@ -62,6 +64,7 @@ protected:
         for (const char* name : {"BVMenu", "BVRadiosMenu", "BVAlbums", "BVXML", "BVTracksMenu", "BVContextMenu"})
             ScreenClasses::unregisterScreen(S(name));
         UrlOpener::setSink({});
+        ItemCovers::install(nullptr);
         ZVMenu::resetForTests();
         ZVRadios::resetForTests();
         BrowseScreenTest::TearDown();
@@ -577,4 +580,118 @@ TEST_F(MenuScreenTest, TheAccountSetUpIsAModalMenuOfTheRegisterCommandBehindItsN
     EXPECT_FALSE(AccountSetupMenu::present(host));
     host->dismissModalViewControllerAnimated(false);
     settle();
+}
+
+TEST_F(MenuScreenTest, AOneItemMenuOpensItsAlbumOrPlaylistAndLeavesItselfOnTheWayBack)
+{
+    QList<ScreenArguments> opened;
+    ScreenClasses::registerScreen(S("BVTracksMenu"), S("initWithTitle:andCommand:andWindowFields:andParentItem:"), [&opened](const ScreenArguments& a) {
+        opened.append(a);
+        return new Replacement(a);
+    });
+    const Dict albumTracks = go(List{"browselibrary", "items"}, Dict{{"mode", "tracks"}, {"album_id", 3}});
+    const Dict album{{"text", "Blue"}, {"type", "album"}, {"actions", Dict{{"go", albumTracks}}}};
+    struct Case {
+        const char* what;
+        Dict item;
+        const char* inhibit;  // "inhibitPushout", none when not stored
+        bool opens;
+    };
+    const QList<Case> cases{
+        {"an album", album, nullptr, true},
+        {"a playlist named by its action",
+         Dict{{"text", "Mix"}, {"actions", Dict{{"go", go(List{"playlists", "tracks"}, Dict{{"type", "playlist"}, {"playlist_id", 4}})}}}}, "0", true},
+        {"an album while push-out is inhibited", album, "1", false},
+        {"a folder", Dict{{"text", "Folder"}, {"type", "folder"}, {"actions", Dict{{"go", go(List{"musicfolder"})}}}}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        if (c.inhibit)
+            app_.addAppState(Value(S(c.inhibit)), S("inhibitPushout"));
+        else
+            app_.removeAppStateForKey(S("inhibitPushout"));
+        window_->setRootViewController(nullptr);
+        menuNav_.reset();
+        settle();
+        auto* host = new ViewController();
+        menuNav_ = std::make_unique<NavigationController>(host);
+        window_->setRootViewController(menuNav_.get());
+        menus().setItemMenu({S("single")}, {}, Dict{{"count", 1}, {"item_loop", List{c.item}}});
+        auto* menu = new BVMenu(S("Single"), go(List{"single"}), Dict::null(), BVMenu::kTextOrder);
+        const QPointer<BVMenu> alive(menu);
+        nav()->pushViewController(menu, false);
+        settle();
+        ASSERT_TRUE(loaded(menu));
+        letStackSettle();
+        if (!c.opens) {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(nav()->topViewController(), menu);
+            EXPECT_FALSE(menu->popout());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.at(0).title, stringForKey(c.item, S("text")));
+        EXPECT_EQ(opened.at(0).command, c.item.value(S("actions")).toDict().value(S("go")));
+        EXPECT_NE(nav()->topViewController(), menu);
+        EXPECT_TRUE(menu->popout());
+        // Back from the album, the one-item menu goes too, once its list has come again.
+        nav()->popViewControllerAnimated(false);
+        settle();
+        ASSERT_TRUE(waitFor([&] { return !menu->menuList()->newRequest() && !menu->menuList()->isSorting(); }));
+        EXPECT_EQ(opened.size(), 1) << "opened again";
+        letStackSettle();
+        advance(BVBase::kBackOutDelay);
+        letStackSettle();
+        EXPECT_EQ(nav()->topViewController(), host);
+        EXPECT_TRUE(alive.isNull() || !nav()->viewControllers().contains(alive.data()));
+    }
+}
+
+TEST_F(MenuScreenTest, ALoadedCoverReachesTheRowOfItsAlbumOfItsTracksAlbumOrOfItsAddress)
+{
+    MenuScreens::registerAll();  // the item cells' covers from the cover service, as the application has them
+    const int blue = library().addAlbum(S("Blue"), S("Painter"), true);
+    const int green = library().addAlbum(S("Green"), S("Painter"), true);
+    // Albums found as the albums master would find them, without its covers fetched ahead.
+    ZVCoverService& covers = ZVCoverService::shared();
+    covers.setAlbumFinder([this](const Value& id) {
+        const LibraryDouble::Album* album = library().album(textForm(id).toInt());
+        return album ? Dict{{"id", album->id}, {"artwork_track_id", album->artwork}} : Dict::null();
+    });
+    covers.createImageLoaders();
+    ZVAlbums::setTrack(S("9001"), QString::number(green));
+    const QString remote = S("remote");
+    struct Case {
+        const char* what;
+        Dict item;
+        QString artwork;  // the id the double serves the cover under
+        QColor colour;
+    };
+    const QList<Case> cases{
+        {"by its album id", Dict{{"text", "Blue"}, {"icon-id", library().album(blue)->artwork}, {"params", Dict{{"album_id", QString::number(blue)}}}},
+         library().album(blue)->artwork, QColor(20, 40, 200)},
+        {"by its track's album", Dict{{"text", "Green track"}, {"icon-id", "9001"}}, library().album(green)->artwork, QColor(20, 200, 40)},
+        {"by its address", Dict{{"text", "Remote"}, {"icon", "/music/remote/cover.png"}}, remote, QColor(200, 40, 20)},
+    };
+    List items;
+    for (const Case& c : cases) {
+        double_.artwork().addImage(c.artwork, ArtworkDouble::png(QSize(50, 50), c.colour));
+        items.append(c.item);
+    }
+    BVMenu* menu = showMenu({S("covers")}, Dict{{"count", items.size()}, {"item_loop", items}});
+    ASSERT_TRUE(menu->menuList()->hasImages());
+    const auto shown = [&](int row) {
+        auto* cell = qobject_cast<SBCellImage*>(menu->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(row, 0)));
+        const QImage image = cell ? cell->artwork()->image().toQImage() : QImage();
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    for (int row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        // A cover read back from disk comes on the clock.
+        EXPECT_TRUE(waitFor([&] {
+            advance(ZVBrowseArtworkLoader::kLocalDelay);
+            return shown(row) == cases[row].colour;
+        })) << shown(row).name().toStdString();
+    }
 }
