@@ -319,9 +319,10 @@ QString ZVMainMenuTabs::openTabId() const
     if (!tabs)
         return QString();
     const int selected = tabs->selectedIndex();
-    if (selected != TabShell::kNotFound && selected > 3) {
-        NavigationController* more = tabs->moreNavigationController();
-        const QList<ViewController*> stack = more ? more->viewControllers() : QList<ViewController*>();
+    NavigationController* more = tabs->moreNavigationController();
+    // The side menu lists every entry itself: the selected one is the open one.
+    if (more && selected != TabShell::kNotFound && selected > 3) {
+        const QList<ViewController*> stack = more->viewControllers();
         if (stack.size() < 2)
             return kMoreId;
         for (auto it = tabCache_.constBegin(); it != tabCache_.constEnd(); ++it) {
