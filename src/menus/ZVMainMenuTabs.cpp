@@ -172,6 +172,8 @@ void ZVMainMenuTabs::makeMainMenu(const QString& given)
     const QString saved = AppDelegate::shared().getAppStateForKey(AppStateKey::openTab).toString();
     if (!tabId.isEmpty() && !saved.isEmpty())
         tabId = saved;
+    if (tabId.isEmpty())
+        tabId = pendingTab_;
 
     const List items = sortedMainMenuItems();
     QList<ViewController*> controllers;
@@ -210,8 +212,24 @@ void ZVMainMenuTabs::makeMainMenu(const QString& given)
         return;
     const qsizetype position = ids.indexOf(tabId);
     const bool hasMore = controllers.size() > kMoreIndex + 1 && tabs->moreNavigationController();
+    if (position < 0 && tabId == saved) {
+        // The server's items, the saved tab among them, come after launch:
+        // Now Playing stands in for it until it arrives.
+        pendingTab_ = tabId;
+        if (!nowPlayingShows())
+            showSavedTab(hasMore ? kMoreIndex : tabs->selectedIndex(), controllers);
+        nowPlayingStandsIn_ = nowPlayingShows();
+        return;
+    }
+    dropPendingTab();
     const int index = position >= 0 && (position < kMoreIndex || !hasMore) ? int(position) : kMoreIndex;
     showSavedTab(index, controllers);
+}
+
+void ZVMainMenuTabs::dropPendingTab()
+{
+    pendingTab_.clear();
+    nowPlayingStandsIn_ = false;
 }
 
 void ZVMainMenuTabs::showSavedTab(int index, const QList<ViewController*>& controllers)
@@ -219,13 +237,7 @@ void ZVMainMenuTabs::showSavedTab(int index, const QList<ViewController*>& contr
     TabShell* tabs = shell();
     if (controllers.isEmpty() || index < 0)
         return;
-    if (ViewController* nowPlaying = host_.NPviewController()) {
-        if (NavigationController* holder = nowPlaying->navigationController()) {
-            QList<ViewController*> stack = holder->viewControllers();
-            stack.removeAll(nowPlaying);
-            holder->setViewControllers(stack, false);
-        }
-    }
+    takeNowPlayingOffItsStack();
     NavigationController* target = nullptr;
     if (index == kMoreIndex && tabs->moreNavigationController() && controllers.size() > kMoreIndex + 1) {
         target = tabs->moreNavigationController();
@@ -236,6 +248,17 @@ void ZVMainMenuTabs::showSavedTab(int index, const QList<ViewController*>& contr
     }
     if (target)
         host_.showNowPlayingOnController(target, false);
+}
+
+void ZVMainMenuTabs::takeNowPlayingOffItsStack()
+{
+    ViewController* nowPlaying = host_.NPviewController();
+    NavigationController* holder = nowPlaying ? nowPlaying->navigationController() : nullptr;
+    if (!holder)
+        return;
+    QList<ViewController*> stack = holder->viewControllers();
+    stack.removeAll(nowPlaying);
+    holder->setViewControllers(stack, false);
 }
 
 void ZVMainMenuTabs::setUpMoreList()
@@ -296,9 +319,10 @@ QString ZVMainMenuTabs::openTabId() const
     if (!tabs)
         return QString();
     const int selected = tabs->selectedIndex();
-    if (selected != TabShell::kNotFound && selected > 3) {
-        NavigationController* more = tabs->moreNavigationController();
-        const QList<ViewController*> stack = more ? more->viewControllers() : QList<ViewController*>();
+    NavigationController* more = tabs->moreNavigationController();
+    // The side menu lists every entry itself: the selected one is the open one.
+    if (more && selected != TabShell::kNotFound && selected > 3) {
+        const QList<ViewController*> stack = more->viewControllers();
         if (stack.size() < 2)
             return kMoreId;
         for (auto it = tabCache_.constBegin(); it != tabCache_.constEnd(); ++it) {
@@ -332,6 +356,9 @@ void ZVMainMenuTabs::applyMenuChanges()
     completeChangePending_ = false;
     const bool showing = nowPlayingShows();
     const QString open = openTabId();
+    // Leaving the Now Playing screen that stood in for the saved tab is a choice of its own.
+    if (nowPlayingStandsIn_ && !showing)
+        dropPendingTab();
     if (complete) {
         for (const QPointer<NavigationController>& navigation : tabCache_) {
             if (navigation)
@@ -431,6 +458,11 @@ bool ZVMainMenuTabs::tabBarControllerShouldSelectViewController(TabShell*, ViewC
 void ZVMainMenuTabs::tabBarControllerDidSelectViewController(TabShell* tabs, ViewController* controller)
 {
     AppDelegate::shared().removeAppStateForKey(AppStateKey::openTab);
+    // Now Playing stood in on a tab the user did not choose: it goes with the wish,
+    // or every later complete change would count it as showing there.
+    if (nowPlayingStandsIn_ && host_.NPviewController() && host_.NPviewController()->navigationController() != controller)
+        takeNowPlayingOffItsStack();
+    dropPendingTab();
     if (tabs && tabs->selectedIndex() == kMoreIndex) {
         if (auto* navigation = qobject_cast<NavigationController*>(controller))
             navigation->popToRootViewControllerAnimated(false);
@@ -466,6 +498,11 @@ void ZVMainMenuTabs::navigationControllerWillShowViewController(NavigationContro
 
 void ZVMainMenuTabs::storeTabState()
 {
+    // The tab under a standing-in Now Playing is not the user's: the saved one stays.
+    if (!pendingTab_.isEmpty()) {
+        AppDelegate::shared().addAppState(pendingTab_, AppStateKey::openTab);
+        return;
+    }
     TabShell* tabs = shell();
     const QString id = tabs ? idOfController(tabs->selectedViewController()) : QString();
     if (!id.isEmpty())

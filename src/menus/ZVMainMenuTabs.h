@@ -1,8 +1,9 @@
 // ZVMainMenuTabs: the main menu as the shell's tabs: the registry's items
 // under "myMusic" and "home", in the user's saved order, one navigation
 // controller per item id, kept across rebuilds; rebuilt whenever the main
-// menu changes; the open tab stored and re-opened with Now Playing on it;
-// the tab icons by id, cached, or fetched from a server item's icon address.
+// menu changes; the open tab stored and re-opened with Now Playing on it,
+// also when it only arrives with the server's items after launch; the tab
+// icons by id, cached, or fetched from a server item's icon address.
 #pragma once
 
 #include "Image.h"
@@ -41,6 +42,10 @@ public:
     // MainMenuTabs
     void registerBuiltInItems() override;
     void createMainMenuModel() override;
+    // A saved tab that the main menu does not hold yet is kept: Now Playing
+    // shows on the tab at hand meanwhile, and the first build that has the
+    // tab opens it with Now Playing on it. Picking a tab, or leaving that Now
+    // Playing screen, gives it up; until then it is the tab state stored.
     void makeMainMenu(const QString& tabId) override;
     void followMenuChanges() override;
     void storeTabState() override;
@@ -82,6 +87,8 @@ private:
     void setUpMoreList();
     void showSavedTab(int index, const QList<ViewController*>& tabs);
     bool nowPlayingShows() const;
+    void dropPendingTab();
+    void takeNowPlayingOffItsStack();
 
     MainMenuHost& host_;
     QHash<QString, QPointer<NavigationController>> tabCache_;
@@ -93,4 +100,6 @@ private:
     bool completeChangePending_ = false;
     QSet<QString> changedNodes_;
     QPointer<ZVPlumexButton> plumex_;
+    QString pendingTab_;               // the saved tab still to open
+    bool nowPlayingStandsIn_ = false;  // shown on another tab in its place
 };

@@ -1,7 +1,8 @@
 // Start-up: the launch sequence of the application delegate with its window,
 // the preferences thread against the loopback double, the life-cycle
-// handlers and what they store, Now Playing and the password dialog made by
-// class name, the overlay, and the device identity.
+// handlers and what they store, the saved tab re-opened with Now Playing on
+// it also when the server's menu brings it later, Now Playing and the
+// password dialog made by class name, the overlay, and the device identity.
 #include "AlertView.h"
 #include "AppSleepMachine.h"
 #include "AppStateKeys.h"
@@ -14,6 +15,7 @@
 #include "LifeCycle.h"
 #include "../device/LifeCycleJournal.h"
 #include "Log.h"
+#include "MenuScreenNames.h"
 #include "OnlineServiceAccess.h"
 #include "PasswordDialog.h"
 #include "Paths.h"
@@ -27,9 +29,17 @@
 #include "UrlOpener.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "Screen.h"
+#include "TabBar.h"
 #include "TabShell.h"
+#include "TableView.h"
+#include "UiTestSupport.h"
+#include "ZVMainMenuTabs.h"
+#include "ZVMenu.h"
+#include "ZVPlayer.h"
 #include "ZVServer.h"
 #include "ZVUINoTabBarController.h"
+#include "ZVUISplitMenuMenuController.h"
 #include "ZorvoAppAppDelegate.h"
 
 #include <QFile>
@@ -170,6 +180,138 @@ protected:
     DoubleAsOnlineService online_;
     ServerDouble double_;
     std::unique_ptr<ZorvoAppAppDelegate> delegate_;
+};
+
+// A launch with the tab the last run left open saved, the main menu built as
+// the application builds it (its tabs made by class name), and the server,
+// with its library and then its menu, found only after launch.
+class SavedTabTest : public StartupTest {
+protected:
+    enum class Shell { TabBar, SideMenu };
+    static inline const QString kKitchen = QStringLiteral("00:04:20:00:00:01");
+    static inline const char* const kScreens[] = {"BVHelp",   "BVSettings", "BVAlbums",   "BVArtists",     "BVGenres", "BVPlaylists",
+                                                  "BVSearch", "BVRadios",   "BVNewMusic", "BVMusicFolder", "BVXML"};
+
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        ZVMenu::resetForTests();
+        ScreenClasses::registerScreen(S("NowPlayingViewController"), ScreenClasses::kPlainInit,
+                                      [](const ScreenArguments&) { return new ViewController(); });
+        const auto root = [](const ScreenArguments& a) {
+            auto* screen = new ViewController();
+            screen->setTitle(a.title);
+            return screen;
+        };
+        for (const char* name : kScreens)
+            ScreenClasses::registerScreen(S(name), ScreenClasses::kRootTitleAndCommand, root);
+        for (const QString& init : {MenuScreenNames::kNodeInit, MenuScreenNames::kRootCommandInit})
+            ScreenClasses::registerScreen(MenuScreenNames::kMenuClass, init, root);
+        double_.players().addPlayer(kKitchen, S("Kitchen"));
+    }
+    void TearDown() override
+    {
+        finger_.reset();
+        delegate_.reset();
+        for (const char* name : kScreens)
+            ScreenClasses::unregisterScreen(S(name));
+        ScreenClasses::unregisterScreen(MenuScreenNames::kMenuClass);
+        ZVMenu::resetForTests();
+        StartupTest::TearDown();
+        Screen::setIdiom(Screen::Idiom::Phone);
+    }
+
+    // addresses: servers given on the command line, connected while launching.
+    void launchWithSavedTab(Shell shell, const QString& tab, const QStringList& addresses = {})
+    {
+        Screen::setIdiom(shell == Shell::SideMenu ? Screen::Idiom::Tablet : Screen::Idiom::Phone);
+        storeState(Dict{{"openTab", tab}, {"currentPlayer", kKitchen}});
+        delegate_ = std::make_unique<ZorvoAppAppDelegate>(addresses);
+        tabs_ = new ZVMainMenuTabs(*delegate_, delegate_.get());
+        delegate_->setMainMenuTabs(tabs_);
+        if (shell == Shell::SideMenu)
+            delegate_->setTabBarController(new ZVUINoTabBarController(delegate_.get()));
+        ASSERT_TRUE(delegate_->didFinishLaunching());
+        delegate_->waitForStartupThreads();
+        settle();
+        finger_ = std::make_unique<ui_test::Finger>(delegate_->window());
+    }
+    // The application ends; the next case launches it anew.
+    void endRun()
+    {
+        finger_.reset();
+        delegate_.reset();
+        ZVServer::resetForTests();
+        ZVMenu::resetForTests();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The server is found: it becomes current (its library items come with
+    // it), its stream connects, and the menu it pushes reaches the tabs.
+    void serverArrives(bool foundAtLaunch = false)
+    {
+        if (!foundAtLaunch) {
+            ASSERT_NE(ZVServer::reachableServer(double_.address(), QString(), false), nullptr);
+        }
+        ASSERT_TRUE(waitFor([] { return ZVServer::currentServer() && ZVPlayer::currentPlayer(); }));
+        clock_->advance(ZVMenu::kSubscribeAfterConnect);
+        ASSERT_TRUE(waitFor([this] { return listed(S("favorites")); }));
+        settle();
+    }
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor([&] {
+            settle();
+            return condition();
+        }, 10000);
+    }
+    // The next pass of the run loop, then layout.
+    void settle()
+    {
+        clock_->advance(0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        delegate_->window()->layoutIfNeeded();
+    }
+
+    TabShell* shell() const { return delegate_->tabBarController(); }
+    ViewController* nowPlaying() const { return delegate_->NPviewController(); }
+    NavigationController* tab(const QString& id) const { return tabs_->cachedTab(id); }
+    bool listed(const QString& id) const { return tab(id) && shell()->viewControllers().contains(tab(id)); }
+    // The screen the window shows: the top of the chosen entry's stack.
+    ViewController* shown() const
+    {
+        auto* navigation = qobject_cast<NavigationController*>(shell()->selectedViewController());
+        return navigation ? navigation->topViewController() : nullptr;
+    }
+    // The user picks an entry: a tab of the bar, or a row of the side menu.
+    void pick(const QString& id)
+    {
+        const int index = int(shell()->viewControllers().indexOf(tab(id)));
+        ASSERT_GE(index, 0) << id.toStdString();
+        if (TabBar* bar = shell()->tabBar()) {
+            finger_->tap(bar, bar->itemFrame(index).center());
+        } else {
+            TableView* menu = static_cast<ZVUINoTabBarController*>(shell())->menuController()->tableView();
+            finger_->tap(menu, menu->rectForRowAtIndexPath(IndexPath(0, index)).center());
+        }
+        settle();
+    }
+    // The Now Playing screen's main-menu button: back to the tab's own screens.
+    void leaveNowPlaying()
+    {
+        ASSERT_NE(nowPlaying(), nullptr);
+        nowPlaying()->navigationController()->popViewControllerAnimated(false);
+        settle();
+    }
+    Value savedTab() const { return delegate_->state().getAppStateForKey(AppStateKey::openTab); }
+    Value storedTab() const
+    {
+        const std::optional<QByteArray> file = delegate_->applicationDataFromFile(S("ZVCacheApp"));
+        return file ? PropertyList::read(*file).toDict().value(AppStateKey::openTab) : Value();
+    }
+
+    ZVMainMenuTabs* tabs_ = nullptr;
+    std::unique_ptr<ui_test::Finger> finger_;
 };
 
 }  // namespace
@@ -323,6 +465,110 @@ TEST(LifeCycleEvents, FollowWhatTheUserCanSee)
         EXPECT_EQ(journal.events, s.events) << s.what;
     }
     life.reset();
+}
+
+TEST_F(SavedTabTest, TheSavedTabOpensWithNowPlayingOnceTheServerBringsIt)
+{
+    const struct {
+        const char* what;
+        Shell shell;
+        const char* tab;
+        bool behindMore;  // not among the tab bar's first four: the More list holds Now Playing
+    } cases[] = {
+        {"library tab, tab bar", Shell::TabBar, "myMusicAlbums", false},
+        {"library tab, side menu", Shell::SideMenu, "myMusicAlbums", false},
+        {"server menu tab, tab bar", Shell::TabBar, "favorites", true},
+        {"server menu tab, side menu", Shell::SideMenu, "favorites", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launchWithSavedTab(c.shell, S(c.tab));
+        ASSERT_FALSE(listed(S(c.tab)));
+        // Not the help page: Now Playing is what the user sees while the server is awaited.
+        ASSERT_NE(nowPlaying(), nullptr);
+        EXPECT_EQ(shown(), nowPlaying());
+        // Out of sight meanwhile, the saved tab is what is stored, not the tab under Now Playing.
+        LifeCycle::shared().post(LifeCycle::Event::DidEnterBackground);
+        EXPECT_EQ(storedTab(), Value(c.tab));
+        LifeCycle::shared().post(LifeCycle::Event::WillEnterForeground);
+        LifeCycle::shared().post(LifeCycle::Event::DidBecomeActive);
+
+        serverArrives();
+        NavigationController* holder = c.behindMore ? shell()->moreNavigationController() : tab(S(c.tab));
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(shell()->selectedViewController(), holder);
+        EXPECT_EQ(holder->topViewController(), nowPlaying());
+        EXPECT_EQ(nowPlaying()->navigationController()->viewControllers().size(), 2);
+        EXPECT_EQ(savedTab(), Value(c.tab));
+
+        // Back from Now Playing, later menu changes leave the user where they are.
+        leaveNowPlaying();
+        ViewController* under = shown();
+        ASSERT_TRUE(double_.menus().pushAdd(List{Dict{{"id", "radioA"}, {"node", "home"}, {"text", "A"},
+                                                      {"actions", Dict{{"go", Dict{{"cmd", List{"radioA", "items"}}}}}}}},
+                                            kKitchen));
+        ASSERT_TRUE(waitFor([this] { return listed(S("radioA")); }));
+        EXPECT_EQ(shown(), under);
+        EXPECT_EQ(nowPlaying()->navigationController(), nullptr);
+        // Picking a tab forgets the saved one; the open tab is stored in its place.
+        pick(S("ZorvoHelp"));
+        EXPECT_TRUE(savedTab().isNull());
+        LifeCycle::shared().post(LifeCycle::Event::DidEnterBackground);
+        EXPECT_EQ(storedTab(), Value("ZorvoHelp"));
+        LifeCycle::shared().post(LifeCycle::Event::WillEnterForeground);
+        LifeCycle::shared().post(LifeCycle::Event::DidBecomeActive);
+
+        endRun();
+    }
+}
+
+TEST_F(SavedTabTest, TheSavedTabOpensAlsoWhenTheServerEmptiedTheMainMenuBeforeTheFirstBuild)
+{
+    for (const Shell kind : {Shell::TabBar, Shell::SideMenu}) {
+        SCOPED_TRACE(kind == Shell::TabBar ? "tab bar" : "side menu");
+        // Made current while launching, the server empties the main menu until its items are in.
+        launchWithSavedTab(kind, S("myMusicAlbums"), {double_.address()});
+        serverArrives(true);
+        EXPECT_EQ(shell()->selectedViewController(), tab(S("myMusicAlbums")));
+        EXPECT_EQ(shown(), nowPlaying());
+
+        endRun();
+    }
+}
+
+TEST_F(SavedTabTest, AChoiceMadeWhileTheSavedTabIsAwaitedStands)
+{
+    const struct {
+        const char* what;
+        Shell shell;
+        bool pickSettings;  // else the user only leaves Now Playing, for the help page under it
+        const char* stays;
+        bool behindMore;  // the server's tabs push it off the tab bar into the More list
+    } cases[] = {
+        {"tab bar, another tab", Shell::TabBar, true, "settings", true},
+        {"side menu, another entry", Shell::SideMenu, true, "settings", false},
+        {"tab bar, back from Now Playing", Shell::TabBar, false, "ZorvoHelp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launchWithSavedTab(c.shell, S("myMusicAlbums"));
+        ASSERT_EQ(shown(), nowPlaying());
+        if (c.shell == Shell::TabBar)
+            leaveNowPlaying();  // the tab bar is out of sight under Now Playing
+        if (c.pickSettings) {
+            pick(S("settings"));
+            EXPECT_TRUE(savedTab().isNull());
+        }
+        ViewController* chosen = tab(S(c.stays))->viewControllers().first();
+        serverArrives();
+        EXPECT_EQ(shell()->selectedViewController(), c.behindMore ? shell()->moreNavigationController() : tab(S(c.stays)));
+        if (!c.behindMore) {
+            EXPECT_EQ(shown(), chosen);
+        }
+        EXPECT_EQ(nowPlaying()->navigationController(), nullptr) << "Now Playing on no tab";
+
+        endRun();
+    }
 }
 
 TEST_F(StartupTest, NowPlayingIsMadeOnceByClassName)

@@ -9,8 +9,11 @@
 
 #include <ostream>
 
-// Readable failure messages.
+// Readable failure messages, shared by the test headers that a test may include together.
+#ifndef KALVEX_TEST_PRINTS_QSTRINGLIST
+#define KALVEX_TEST_PRINTS_QSTRINGLIST
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+#endif
 
 class LifeCycleJournal : public QObject {
 public:

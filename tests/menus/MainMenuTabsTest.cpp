@@ -1,7 +1,7 @@
-// The main menu's tabs on the tab-bar shell: their order (nodes, weights,
-// the saved order), which tabs may be moved, rebuilding on menu changes,
-// re-opening a tab with Now Playing on it, the icons, and the More list's
-// one Now Playing button.
+// The main menu's tabs on the tab-bar shell (and the side menu where it
+// differs): their order (nodes, weights, the saved order), which tabs may be
+// moved, rebuilding on menu changes, re-opening a tab with Now Playing on
+// it, the icons, and the More list's one Now Playing button.
 #include "UiTestSupport.h"
 
 #include "AppDelegate.h"
@@ -18,6 +18,7 @@
 #include "ZVMenu.h"
 #include "ZVMenuRegistry.h"
 #include "ZVTabBarController.h"
+#include "ZVUINoTabBarController.h"
 #include "ZorvoMenuItems.h"
 
 using namespace ui_test;
@@ -35,9 +36,10 @@ public:
 
 class Host : public MainMenuHost {
 public:
-    explicit Host(Window* window) : shell(new ZVTabBarController())
+    explicit Host(Window* window, bool sideMenu = false)
+        : shell(sideMenu ? static_cast<TabShell*>(new ZVUINoTabBarController(&owner)) : new ZVTabBarController(&owner))
     {
-        window->setRootViewController(shell);
+        window->setRootViewController(shell->shellController());
     }
     ~Host() override { delete nowPlaying.data(); }
     TabShell* tabBarController() const override { return shell; }
@@ -55,7 +57,8 @@ public:
             navigation->pushViewController(np, animated);
     }
     void showNowPlaying(QObject*) override { ++shortcuts; }
-    ZVTabBarController* shell;
+    QObject owner;
+    TabShell* shell;
     QPointer<ViewController> nowPlaying;
     int shortcuts = 0;
 };
@@ -86,7 +89,13 @@ protected:
         for (const QString& init : {MenuScreenNames::kNodeInit, MenuScreenNames::kRootCommandInit})
             ScreenClasses::registerScreen(MenuScreenNames::kMenuClass, init,
                                           [init](const ScreenArguments& a) { return new NamedScreen(init, a); });
-        host_ = std::make_unique<Host>(window_.get());
+        useShell(false);
+    }
+    void useShell(bool sideMenu)
+    {
+        window_->setRootViewController(nullptr);
+        tabs_.reset();
+        host_ = std::make_unique<Host>(window_.get(), sideMenu);
         tabs_ = std::make_unique<ZVMainMenuTabs>(*host_);
         host_->shell->setShellDelegate(tabs_.get());
         tabs_->followMenuChanges();
@@ -236,6 +245,22 @@ TEST_F(MainMenuTabsTest, ACompleteChangeReopensTheTabNowPlayingShowedOn)
     advance(0);
     settle();
     EXPECT_EQ(host_->shell->selectedIndex(), 2);
+}
+
+TEST_F(MainMenuTabsTest, TheSideMenuReopensTheEntryNowPlayingShowedOnAlsoBelowTheFourth)
+{
+    useShell(true);
+    registerMenu(2);
+    tabs_->makeMainMenu(QString());
+    ASSERT_GE(host_->shell->viewControllers().size(), 6);
+    host_->shell->setSelectedIndex(5);
+    auto* entry = qobject_cast<NavigationController*>(host_->shell->selectedViewController());
+    host_->showNowPlayingOnController(entry, false);
+    ZVMenu::notifyMenus(List::null());
+    advance(0);
+    settle();
+    EXPECT_EQ(host_->shell->selectedIndex(), 5);
+    EXPECT_EQ(entry->topViewController(), host_->nowPlaying.data());
 }
 
 TEST_F(MainMenuTabsTest, TheSavedTabOpensWithNowPlaying)

@@ -19,7 +19,11 @@ class QWidget;
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// Shared by the test headers that a test may include together.
+#ifndef KALVEX_TEST_PRINTS_QSTRINGLIST
+#define KALVEX_TEST_PRINTS_QSTRINGLIST
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+#endif
 
 namespace ui_test {
 
