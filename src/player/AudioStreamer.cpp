@@ -107,7 +107,7 @@ void MyAudioSessionInterruptionListener(void*, uint32_t interruptionState)
 
 AudioStreamer::AudioStreamer(QObject* parent) : QObject(parent) {}
 
-AudioStreamer::AudioStreamer(const QString& host, int port, QObject* parent) : QObject(parent)
+AudioStreamer::AudioStreamer(const QString& host, int port, QObject* parent) : AudioStreamer(parent)
 {
     host_ = host;
     port_ = port;
