@@ -3,6 +3,7 @@
 // besides the remembered server. Ctrl+C and a polite kill end the run loop
 // like closing the window does, so the state is stored on the way out.
 #include "AccountSetupMenu.h"
+#include "AlertPresenter.h"
 #include "AppScreens.h"
 #include "BVPlaylistItemContextMenu.h"
 #include "BrowseScreens.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
+        // Alerts that the layers without widgets ask for, over the window.
+        AlertPresenter alerts;
         // The built-in player: its client for the player model, the audio session and the keep-alive.
         LocalPlayerSetup localPlayer([] { NowPlayingViewController::beginBlockVolumeUpdates(); });
         NowPlayingScreens::registerAll();

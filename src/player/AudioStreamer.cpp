@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
 #include <mutex>
 
 const QString AudioStreamer::ASStatusChangedNotification = QStringLiteral("ASStatusChangedNotification");
@@ -74,13 +75,52 @@ QString AudioStreamer::stringForErrorCode(int code)
     }
 }
 
+namespace {
+// The streamer whose receiving thread started last: the one the session's interruptions reach.
+std::mutex interruptibleMutex;
+AudioStreamer* interruptible = nullptr;
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+}
+
+void MyAudioSessionInterruptionListener(void*, uint32_t interruptionState)
+{
+    std::unique_lock l(interruptibleMutex);
+    AudioStreamer* streamer = interruptible;
+    if (!streamer)
+        return;
+    if (!onMainThread()) {
+        // Bound to it while it still exists: it cannot go before the lock is put down.
+        HandOffQueue::toMainThread(streamer, [streamer, interruptionState] {
+            streamer->handleInterruptionChangeToState(interruptionState);
+        });
+        return;
+    }
+    // Streamers go on the main thread only, so this one stays for the call.
+    l.unlock();
+    streamer->handleInterruptionChangeToState(interruptionState);
+}
+
 AudioStreamer::AudioStreamer(QObject* parent) : QObject(parent) {}
+
+AudioStreamer::AudioStreamer(const QString& host, int port, QObject* parent) : AudioStreamer(parent)
+{
+    host_ = host;
+    port_ = port;
+}
 
 AudioStreamer::~AudioStreamer()
 {
     stop();
     joinThread();
     killTask();
+    std::lock_guard l(interruptibleMutex);
+    if (interruptible == this)
+        interruptible = nullptr;
 }
 
 // --- Configuration ------------------------------------------------------------------------------
@@ -136,6 +176,30 @@ uint32_t AudioStreamer::fileTypeHint() const
 {
     std::lock_guard l(lock_);
     return fileTypeHint_;
+}
+
+Dict AudioStreamer::serverHeaders() const
+{
+    std::lock_guard l(lock_);
+    return serverHeaders_;
+}
+
+void AudioStreamer::setServerHeaders(const Dict& headers)
+{
+    std::lock_guard l(lock_);
+    serverHeaders_ = headers;
+}
+
+Dict AudioStreamer::httpHeaders() const
+{
+    std::lock_guard l(lock_);
+    return httpHeaders_;
+}
+
+void AudioStreamer::setHttpHeaders(const Dict& headers)
+{
+    std::lock_guard l(lock_);
+    httpHeaders_ = headers;
 }
 
 // --- States -----------------------------------------------------------------------------------------
@@ -282,6 +346,18 @@ void AudioStreamer::joinThread()
 
 void AudioStreamer::start()
 {
+    // A stream that failed is given a moment to clean up, so that this start finds it idle.
+    // It clears the failure as it does; a failure recorded while no stream ran stays, and the
+    // whole moment passes.
+    uint64_t seen;
+    {
+        std::lock_guard w(cleanUpMutex_);
+        seen = cleanUps_;
+    }
+    if (errorCode() != NoError) {
+        std::unique_lock w(cleanUpMutex_);
+        cleanedUp_.wait_for(w, std::chrono::milliseconds(100), [&] { return cleanUps_ != seen; });
+    }
     {
         std::lock_guard l(lock_);
         if (state_.load() == Paused) {
@@ -404,6 +480,28 @@ void AudioStreamer::unpause()
         finishAtEnd();
 }
 
+void AudioStreamer::handleInterruptionChangeToState(uint32_t interruptionState)
+{
+    if (interruptionState == kBeginInterruption) {
+        pause();
+    } else if (interruptionState == kEndInterruption) {
+        AudioSession::shared().setActive(true);
+        // Only a paused stream resumes: a primed one still waits for its start.
+        std::lock_guard l(lock_);
+        if (state_.load() == Paused)
+            unpause();
+    }
+}
+
+void AudioStreamer::presentAlertWithTitle(const QString& title, const QString& message)
+{
+    const auto show = [this, title, message] { Alerts::shared().show(title, message, tr("OK"), this); };
+    if (onMainThread())
+        show();
+    else
+        HandOffQueue::toMainThread(this, show);
+}
+
 void AudioStreamer::killTask()
 {
     Log::line(QStringLiteral("Releasing and killing bg task"));
@@ -458,6 +556,10 @@ void AudioStreamer::startInternal()
             return;
         }
         runLoop_ = std::make_unique<StreamRunLoop>();
+        {
+            std::lock_guard i(interruptibleMutex);
+            interruptible = this;
+        }
         // The shell set the session up at launch with its own interruption listener, which stays.
         AudioSession::shared().setCategoryPlayback();
         AudioSession::shared().setActive(true);
@@ -518,10 +620,16 @@ void AudioStreamer::cleanUp()
     endOfStream_ = false;
     pausedInTail_ = false;
     headersParsed_ = false;
+    httpHeaders_ = Dict::null();
     setState(Idle);
     errorCode_ = NoError;
     stopReason_ = NoStop;
     reader_.reset();
+    {
+        std::lock_guard w(cleanUpMutex_);
+        ++cleanUps_;
+    }
+    cleanedUp_.notify_all();
 }
 
 void AudioStreamer::queueRunningChanged()

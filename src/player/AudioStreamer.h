@@ -9,9 +9,11 @@
 // of the stream it belongs to) follows every change of state, on the main thread.
 #pragma once
 
+#include "Alerts.h"
 #include "AudioTypes.h"
 #include "StreamReader.h"
 #include "StreamerLock.h"
+#include "Value.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,7 +33,7 @@ class ReadStream;
 class StreamReader;
 class StreamRunLoop;
 
-class AudioStreamer : public QObject, public StreamerFeed {
+class AudioStreamer : public QObject, public StreamerFeed, public AlertDelegate {
     Q_OBJECT
 public:
     enum State {
@@ -89,7 +91,13 @@ public:
     static const QString BufferedNotification;         // "Buffered"
     static QString stringForErrorCode(int code);
 
+    // The audio session's interruption states.
+    static constexpr uint32_t kEndInterruption = 0;
+    static constexpr uint32_t kBeginInterruption = 1;
+
     explicit AudioStreamer(QObject* parent = nullptr);
+    // With its stream's host and port already set.
+    AudioStreamer(const QString& host, int port, QObject* parent = nullptr);
     // Stops the stream and waits for its thread.
     ~AudioStreamer() override;
 
@@ -102,8 +110,14 @@ public:
     void setReader(std::unique_ptr<StreamReader> reader);
     void setFileTypeHint(uint32_t hint);
     uint32_t fileTypeHint() const;
+    // Kept for whoever sets them; nothing here reads them.
+    Dict serverHeaders() const;
+    void setServerHeaders(const Dict& headers);
+    // None, unless a stream sets them; dropped at the end of every stream.
+    Dict httpHeaders() const;
 
     // --- Control (main thread) ------------------------------------------------------------------------
+    // While the last stream's failure is still recorded, first waits up to 0.1 s for its clean-up.
     void start();
     // Returns once the stream's thread has cleaned up (state idle).
     void stop();
@@ -118,6 +132,10 @@ public:
     // Starts output: a primed (or paused) stream plays, an idle one starts.
     void playBufferWithTime(uint64_t hostTime);
     void setVolume(int percent);
+    // An interruption begins (pause) or ends (the session is active again, unpause); other states are ignored.
+    void handleInterruptionChangeToState(uint32_t interruptionState);
+    // Any thread: an alert with one button, "OK", shown on the main thread; this streamer is its delegate.
+    void presentAlertWithTitle(const QString& title, const QString& message);
 
     // --- Queries ------------------------------------------------------------------------------------------
     int state() const;
@@ -195,6 +213,8 @@ protected:
     void setFileLength(int64_t length) { fileLength_ = length; }
     void setSeekTime(double seconds) { seekTime_ = seconds; }
 
+    void setHttpHeaders(const Dict& headers);
+
     // Fields the file player uses.
     int seekByteOffset_ = 0;
     bool seekWasRequested_ = false;
@@ -236,6 +256,8 @@ private:
     int port_ = 0;
     QString request_;
     uint32_t fileTypeHint_ = 0;
+    Dict serverHeaders_ = Dict::null();
+    Dict httpHeaders_ = Dict::null();
     std::shared_ptr<StreamReader> reader_;  // shared with a seek's offset query
 
     std::atomic<int> state_{Idle};
@@ -245,6 +267,10 @@ private:
     int32_t err_ = 0;
 
     std::thread internalThread_;
+    // Moves on with every clean-up, which clears the stream's failure; start() waits for it.
+    std::mutex cleanUpMutex_;
+    std::condition_variable cleanedUp_;
+    uint64_t cleanUps_ = 0;
     std::unique_ptr<StreamRunLoop> runLoop_;
     std::unique_ptr<ReadStream> stream_;
     ReadStream* opening_ = nullptr;  // being opened without the lock; stop() cancels it
@@ -293,3 +319,7 @@ private:
     bool multitaskingInd_ = true;
     std::atomic<int> bgTaskId_{0};  // the background task held, or the invalid marker
 };
+
+// The audio session's interruption listener: whatever its context, it forwards the state
+// to the streamer whose receiving thread started last, on the main thread.
+void MyAudioSessionInterruptionListener(void* clientData, uint32_t interruptionState);

@@ -271,15 +271,18 @@ void SqueezeController::startStream(const Strm& s)
                                                        .arg((s.serverIp >> 16) & 0xFF)
                                                        .arg((s.serverIp >> 8) & 0xFF)
                                                        .arg(s.serverIp & 0xFF);
-    if (s.serverPort == 0 || s.request.isEmpty()) {
-        Log::line(QStringLiteral("Stream start refused: %1:%2, a request of %3 bytes").arg(host).arg(s.serverPort).arg(s.request.size()));
-        generateStatus("STMn");
-        return;
-    }
     generateStatus("STMc");
     generateStatus("STMf");
     playoutMode_ = false;
-    Log::line(QStringLiteral("Stream from %1:%2").arg(host).arg(s.serverPort));
+    // Such a start still replaces what plays; its streamer then fails to open it, and the
+    // failure is told as any other.
+    if (s.serverPort == 0 || s.request.isEmpty())
+        Log::line(QStringLiteral("A stream start that cannot be opened: %1:%2, a request of %3 bytes")
+                      .arg(host)
+                      .arg(s.serverPort)
+                      .arg(s.request.size()));
+    else
+        Log::line(QStringLiteral("Stream from %1:%2").arg(host).arg(s.serverPort));
     generateStatus("STMh");
     createStreamer();
     streamer_->setPort(s.serverPort);

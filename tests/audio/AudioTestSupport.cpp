@@ -19,6 +19,7 @@ struct GatedCapture::State {
     bool unlimited = false;
     bool atGate = false;
     bool heldByPause = false;
+    QList<float> volumes;
 };
 
 namespace {
@@ -67,7 +68,11 @@ public:
     }
     void drain() override {}
     double latency() const override { return 0; }
-    void setVolume(float) override {}
+    void setVolume(float volume) override
+    {
+        std::lock_guard l(state_->mutex);
+        state_->volumes.append(volume);
+    }
     void interrupt() override
     {
         std::lock_guard l(state_->mutex);
@@ -125,6 +130,12 @@ bool GatedCapture::writeHeldByPause() const
 {
     std::lock_guard l(state_->mutex);
     return state_->heldByPause;
+}
+
+QList<float> GatedCapture::volumes() const
+{
+    std::lock_guard l(state_->mutex);
+    return state_->volumes;
 }
 
 ParsedStream parse(const QByteArray& bytes, uint32_t hint, int pieceSize)

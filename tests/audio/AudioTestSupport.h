@@ -51,6 +51,8 @@ public:
     QByteArray bytes() const;
     bool writeAtGate() const;
     bool writeHeldByPause() const;
+    // Every volume the outputs were given, in order.
+    QList<float> volumes() const;
 
     struct State;
 

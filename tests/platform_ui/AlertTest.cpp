@@ -2,9 +2,14 @@
 #include "UiTestSupport.h"
 
 #include "ActionSheet.h"
+#include "AlertPresenter.h"
 #include "AlertView.h"
 #include "Button.h"
 #include "TextField.h"
+
+#include <QPointer>
+
+#include <memory>
 
 using namespace ui_test;
 
@@ -24,6 +29,13 @@ public:
     }
     void alertViewDidDismissWithButtonIndex(AlertView*, int i) override { log << QStringLiteral("did dismiss %1").arg(i); }
     void actionSheetClickedButtonAtIndex(ActionSheet*, int i) override { log << QStringLiteral("sheet %1").arg(i); }
+};
+
+// Asks for alerts as a layer without widgets does.
+class Asker : public QObject, public AlertDelegate {
+public:
+    QList<int> clicked;
+    void alertClickedButtonAtIndex(int i) override { clicked << i; }
 };
 }
 
@@ -123,4 +135,32 @@ TEST_F(AlertTest, AnActionSheetStacksItsButtonsInOrderWithCancelApartAtTheBottom
     EXPECT_EQ(sheet->addButtonWithTitle(QStringLiteral("Never")), 3);
     sheet->layoutSubviews();
     EXPECT_LT(sheet->buttonAtIndex(3)->frame().bottom(), sheet->buttonAtIndex(sheet->cancelButtonIndex())->frame().top());
+}
+
+TEST_F(AlertTest, AnAlertAskedForWithoutWidgetsShowsOverTheWindowAndTellsItsDelegate)
+{
+    AlertPresenter presenter;
+    Asker asker;
+    Alerts::shared().show(QStringLiteral("Stream"), QStringLiteral("No audio data found."), QStringLiteral("OK"), &asker);
+    QPointer<AlertView> alert = window_->findChild<AlertView*>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isShowing());
+    EXPECT_EQ(alert->title(), QStringLiteral("Stream"));
+    EXPECT_EQ(alert->message(), QStringLiteral("No audio data found."));
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), QStringLiteral("OK"));
+    finger_->tap(alert->buttonAtIndex(0));
+    EXPECT_EQ(asker.clicked, QList<int>{0});
+    settle();
+    EXPECT_TRUE(alert.isNull());
+
+    // A delegate gone before the button is pressed hears nothing, and nothing breaks.
+    auto gone = std::make_unique<Asker>();
+    Alerts::shared().show(QStringLiteral("Stream"), QString(), QStringLiteral("OK"), gone.get());
+    alert = window_->findChild<AlertView*>();
+    ASSERT_TRUE(alert);
+    gone.reset();
+    finger_->tap(alert->buttonAtIndex(0));
+    settle();
+    EXPECT_TRUE(alert.isNull());
 }

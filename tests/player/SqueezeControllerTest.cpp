@@ -396,32 +396,82 @@ TEST_F(ClientTest, MalformedFramesAreLoggedAndIgnored)
     EXPECT_TRUE(client_.connected());
 }
 
+// A start that cannot be played still ends the stream that played, and its failure is told as
+// any other: "STMn", then "STMd", and a streamer in place of the one that failed.
 TEST_F(ClientTest, AStreamThatCannotBePlayedIsReportedAsAFailure)
 {
     const ClosedPort closed;
     const quint16 closedPort = closed.port();
     ASSERT_NE(closedPort, 0);
     ASSERT_TRUE(start());
+    CaptureAll paced(PacedOutput::Pace::RealTime);
     const struct {
         const char* name;
         std::function<void(Strm&)> change;
         QByteArray body;
     } cases[] = {
         {"port 0", [](Strm& s) { s.serverPort = 0; }, {}},
+        {"an empty request", [](Strm& s) { s.request.clear(); }, {}},
         {"nobody listening", [closedPort](Strm& s) { s.serverPort = closedPort; }, {}},
         {"garbage", [](Strm&) {}, QByteArray(100000, '\x21')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        source_.serve(TestMedia::bytes({"flac", 30.0}));
         slim_.clearRecords();
+        slim_.sendStrm(startFrame('f', '1'));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMs"); }));
+        const QPointer<AudioStreamer> before = client_.streamer();
+
         source_.serve(c.body);
+        slim_.clearRecords();
         Strm s = startFrame('f', '1');
         c.change(s);
         slim_.sendStrm(s);
-        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMn"); }));
+        ASSERT_TRUE(eventsReach([](const QList<QByteArray>& e) { return e.contains("STMd"); }));
+        EXPECT_EQ(events().mid(0, 5), (QList<QByteArray>{"STMc", "STMf", "STMh", "STMt", "strm"}));
+        EXPECT_EQ(events().mid(events().indexOf("STMn")), (QList<QByteArray>{"STMn", "STMd"}));
         EXPECT_FALSE(events().contains("STMs"));
+        EXPECT_FALSE(client_.isPlaying());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000));
+        EXPECT_NE(client_.streamer(), nullptr);
     }
-    EXPECT_FALSE(logs_.filter("refused").isEmpty());
+    EXPECT_EQ(logs_.filter("cannot be opened").size(), 2);
+}
+
+// The stream comes from the server's own address only when the start names none.
+TEST_F(ClientTest, AStartStreamsFromTheAddressItNamesOrElseFromTheServer)
+{
+    // The server on an address of its own, where 0.0.0.0 taken as it stands would not lead.
+    SlimProtoDouble server;
+    AudioSourceDouble atServer;
+    ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(atServer.listen(QStringLiteral("127.0.0.2")));
+    const struct {
+        const char* name;
+        quint32 address;
+        AudioSourceDouble* source;
+    } cases[] = {
+        {"none named: the server's", 0, &atServer},
+        {"one other than the server's", 0x7f000001, &source_},
+    };
+    client_.setServerPort(server.port());
+    client_.initSingleton(QStringLiteral("127.0.0.2"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.helos().size() == 1; }, 5000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRecords();
+        CaptureAll capture;
+        const TestMedia::Recipe recipe{"flac", 0.3};
+        c.source->serve(TestMedia::bytes(recipe));
+        Strm s = Strm::start(c.source->port(), SlimProtoFrames::streamRequest(QStringLiteral("02:00:00:00:00:01")));
+        s.serverIp = c.address;
+        server.sendStrm(s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.events().contains("STMd"); }, 10000));
+        EXPECT_FALSE(server.events().contains("STMn"));
+        EXPECT_EQ(c.source->requests().size(), 1);
+        EXPECT_EQ(capture.bytes(), TestMedia::signal(recipe));
+    }
 }
 
 TEST_F(ClientTest, DisconnectionsAndRestarts)

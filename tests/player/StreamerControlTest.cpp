@@ -4,9 +4,12 @@
 #include "StreamerTestSupport.h"
 #include "ClosedPort.h"
 
+#include "Alerts.h"
 #include "AudioQueue.h"
+#include "AudioSession.h"
 #include "BackgroundTasks.h"
 #include "DeviceKeys.h"
+#include "HandOffQueue.h"
 #include "HostClock.h"
 #include "PcmChecks.h"
 #include "ReaderChoice.h"
@@ -14,10 +17,15 @@
 #include "SocketReadStream.h"
 #include "StreamReader.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <ogg/ogg.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <netdb.h>
 
@@ -96,10 +104,180 @@ TEST_F(PacedStreamerTest, StopReturnsWithEveryBufferQueuedWhilePaused)
 TEST_F(PacedStreamerTest, AFailureWithEveryBufferQueuedEndsTheStream)
 {
     ASSERT_TRUE(primedAndFull());
-    streamer_.failWithErrorCode(AudioStreamer::AudioStreamerFailed);
+    {
+        // Both before the stream can clean up: the second failure of a stream is dropped unsaid.
+        std::lock_guard l(streamer_.lock());
+        streamer_.failWithErrorCode(AudioStreamer::AudioStreamerFailed);
+        streamer_.failWithErrorCode(AudioStreamer::AudioQueueStartFailed);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return streamer_.isIdle(); }, 5000));
     EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioStreamerFailed);
+    EXPECT_FALSE(logged(AudioStreamer::stringForErrorCode(AudioStreamer::AudioQueueStartFailed)));
     EXPECT_EQ(streamer_.audioBufferFillSize(), 0u);
+}
+
+// A failure recorded while no stream runs stays until a stream's clean-up: the next start
+// first gives it its moment, and the stream it starts ends at once and clears it.
+TEST_F(StreamerTest, AStartWhileAFailureIsRecordedWaitsAMomentFirst)
+{
+    streamer_.failWithErrorCode(AudioStreamer::AudioStreamerFailed);
+    source_.serve(TestMedia::bytes({"flac", 0.5}));
+    point('f');
+    const auto before = std::chrono::steady_clock::now();
+    streamer_.start();
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle) && streamer_.isIdle(); }, 10000));
+    EXPECT_EQ(streamer_.errorCode(), 0);
+    EXPECT_FALSE(sawPlaying());
+
+    // Nothing recorded now: the next start goes at once, and plays.
+    point('f');
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal({"flac", 0.5}));
+}
+
+// The session's interruptions reach the streamer whose receiving thread started last: the
+// beginning pauses it; the end makes the session active again and resumes it.
+TEST_F(PacedStreamerTest, AnInterruptionPausesTheLatestStreamAndItsEndResumesIt)
+{
+    class Session final : public AudioSession {
+    public:
+        void setActive(bool active) override
+        {
+            if (active)
+                ++activations;
+        }
+        std::atomic<int> activations{0};
+    };
+    Session session;
+    AudioSession::install(&session);
+    AudioStreamer earlier;
+    for (AudioStreamer* s : {&earlier, &streamer_}) {
+        source_.serve(TestMedia::bytes({"flac", 20.0}));
+        s->setHost(QStringLiteral("127.0.0.1"));
+        s->setPort(source_.port());
+        s->setRequest(QString::fromLatin1(request()));
+        s->createFileReader(strmStart(source_.port(), 'f'));
+        s->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->isPlaying(); }, 10000));
+    }
+    const int activations = session.activations;
+
+    MyAudioSessionInterruptionListener(nullptr, 7);  // no interruption state
+    EXPECT_TRUE(streamer_.isPlaying());
+    MyAudioSessionInterruptionListener(&earlier, AudioStreamer::kBeginInterruption);  // whatever the context
+    EXPECT_TRUE(streamer_.isPaused());
+    EXPECT_TRUE(earlier.isPlaying());
+    EXPECT_EQ(session.activations, activations);
+    MyAudioSessionInterruptionListener(nullptr, AudioStreamer::kEndInterruption);
+    EXPECT_TRUE(streamer_.isPlaying());
+    EXPECT_EQ(session.activations, activations + 1);
+
+    // From the session's own thread: on the main thread.
+    std::thread([] { MyAudioSessionInterruptionListener(nullptr, AudioStreamer::kBeginInterruption); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamer_.isPaused(); }, 5000));
+    earlier.stop();
+    streamer_.stop();
+    AudioSession::install(nullptr);
+}
+
+TEST_F(StreamerTest, AStreamerMadeWithItsHostAndPortPlaysFromThem)
+{
+    const TestMedia::Recipe recipe{"flac", 0.5};
+    source_.serve(TestMedia::bytes(recipe));
+    AudioStreamer streamer(QStringLiteral("127.0.0.1"), source_.port());
+    streamer.setRequest(QString::fromLatin1(request()));
+    streamer.createFileReader(strmStart(source_.port(), 'f'));
+    streamer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isIdle() && buffered_ == 1; }, 20000));
+    EXPECT_EQ(capture_.bytes(), TestMedia::signal(recipe));
+    EXPECT_EQ(streamer.lastFailure(), 0);
+}
+
+// Wherever it is asked for, the alert shows on the main thread, with "OK", this streamer its
+// delegate; a streamer gone by then shows none.
+TEST_F(StreamerTest, AnAlertShowsOnTheMainThreadWithTheStreamerAsItsDelegate)
+{
+    struct Shown {
+        QString title;
+        QString message;
+        QString button;
+        AlertDelegate* delegate;
+        bool onMainThread;
+    };
+    class Recorder final : public Alerts {
+    public:
+        void show(const QString& title, const QString& message, const QString& buttonTitle, AlertDelegate* delegate) override
+        {
+            shown.append({title, message, buttonTitle, delegate, QThread::currentThread() == qApp->thread()});
+        }
+        QList<Shown> shown;
+    };
+    Recorder alerts;
+    Alerts::install(&alerts);
+    streamer_.presentAlertWithTitle(QStringLiteral("Stream"), QStringLiteral("Audio playback failed"));
+    std::thread([this] { streamer_.presentAlertWithTitle(QStringLiteral("Stream"), QStringLiteral("No audio data found.")); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.shown.size() == 2; }, 5000));
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Audio playback failed"));
+    EXPECT_EQ(alerts.shown[1].message, QStringLiteral("No audio data found."));
+    for (const Shown& a : alerts.shown) {
+        EXPECT_EQ(a.title, QStringLiteral("Stream"));
+        EXPECT_EQ(a.button, QStringLiteral("OK"));
+        EXPECT_EQ(a.delegate, static_cast<AlertDelegate*>(&streamer_));
+        EXPECT_TRUE(a.onMainThread);
+    }
+
+    auto gone = std::make_unique<AudioStreamer>();
+    std::thread([&gone] { gone->presentAlertWithTitle(QStringLiteral("Gone"), QString()); }).join();
+    gone.reset();
+    bool after = false;
+    HandOffQueue::toMainThread(&observer_, [&after] { after = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after; }, 5000));
+    EXPECT_EQ(alerts.shown.size(), 2);
+    Alerts::install(nullptr);
+}
+
+namespace {
+// Gives its stream headers as the stream would.
+class StreamerWithHeaders : public AudioStreamer {
+public:
+    using AudioStreamer::setHttpHeaders;
+};
+}  // namespace
+
+// The stream's headers go with it, however it ends; the server's stay as they were set.
+TEST_F(StreamerTest, TheStreamsHeadersGoAtItsEnd)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool stopWhilePlaying;
+    } cases[] = {
+        {"played to its end", TestMedia::bytes({"flac", 0.3}), false},
+        {"stopped", TestMedia::bytes({"flac", 20.0}), true},
+        {"failed", QByteArray(100000, '\x21'), false},
+    };
+    CaptureAll paced(PacedOutput::Pace::RealTime);
+    StreamerWithHeaders streamer;
+    const Dict server{{QStringLiteral("Server"), QStringLiteral("Logitech Media Server")}};
+    streamer.setServerHeaders(server);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_.serve(c.body);
+        streamer.setHost(QStringLiteral("127.0.0.1"));
+        streamer.setPort(source_.port());
+        streamer.setRequest(QString::fromLatin1(request()));
+        streamer.createFileReader(strmStart(source_.port(), 'f'));
+        streamer.setHttpHeaders(Dict{{QStringLiteral("Content-Type"), QStringLiteral("audio/x-flac")}});
+        streamer.start();
+        if (c.stopWhilePlaying) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isPlaying(); }, 10000));
+            streamer.stop();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isIdle(); }, 20000));
+        EXPECT_TRUE(streamer.httpHeaders().isNull());
+        EXPECT_TRUE(streamer.serverHeaders().same(server));
+    }
 }
 
 TEST_F(PacedStreamerTest, ANewReaderStopsTheStreamThatRuns)
@@ -369,8 +547,8 @@ TEST_F(StreamerTest, ProgressWhilePrimedIsTheLastValue)
     EXPECT_EQ(streamer_.progress(), 0.0);
 }
 
-// A volume given before the stream reaches its queue with the first buffer; the same volume
-// again changes nothing.
+// A volume given before the stream reaches its queue with the first buffer, and a new one
+// reaches it while it plays.
 TEST_F(StreamerTest, TheVolumeIsStoredAndReachesTheQueue)
 {
     std::atomic<PacedOutput*> output{nullptr};
@@ -388,13 +566,57 @@ TEST_F(StreamerTest, TheVolumeIsStoredAndReachesTheQueue)
     point('f');
     streamer_.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sawPlaying() && outputVolume() == 0.5f; }, 10000));
-    streamer_.setVolume(50);
-    EXPECT_EQ(streamer_.currentVolume(), 0.5f);
     streamer_.setVolume(100);
     EXPECT_EQ(streamer_.currentVolume(), 1.0f);
     EXPECT_TRUE(QTest::qWaitFor([&] { return outputVolume() == 1.0f; }, 10000));
     streamer_.stop();
     AudioOutputs::setFactory({});
+}
+
+namespace {
+// Reaches into its queue as the platform could: a volume of the queue's own.
+class StreamerWithAQueueVolume : public AudioStreamer {
+public:
+    bool setQueueVolume(float volume)
+    {
+        std::lock_guard l(lock());
+        AudioQueue* queue = audioQueue();
+        return queue && queue->setVolume(volume) == 0;
+    }
+};
+}  // namespace
+
+// The volume it has already is no change: the queue keeps what it has, even when that differs.
+TEST_F(StreamerTest, TheSameVolumeAgainLeavesTheQueueAlone)
+{
+    GatedCapture output;
+    output.allowWrites(1);  // the queue's thread then waits in its next write
+    StreamerWithAQueueVolume streamer;
+    streamer.setVolume(50);
+    // Fewer bytes than the 24 buffers take: all of it is queued at once, and no later buffer
+    // gives the queue the stored volume again.
+    const TestMedia::Recipe recipe{"flac", 1.5};
+    source_.serve(TestMedia::bytes(recipe));
+    streamer.setHost(QStringLiteral("127.0.0.1"));
+    streamer.setPort(source_.port());
+    streamer.setRequest(QString::fromLatin1(request()));
+    streamer.createFileReader(strmStart(source_.port(), 'f'));
+    streamer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return streamer.state() == AudioStreamer::Stopping && streamer.stopReason() == AudioStreamer::StoppingEOF &&
+               output.writeAtGate();
+    }, 10000));
+    EXPECT_EQ(output.volumes().last(), 0.5f);
+    streamer.pause();
+    ASSERT_TRUE(streamer.isPaused());
+    ASSERT_TRUE(streamer.setQueueVolume(0.25f));
+    streamer.setVolume(50);
+    EXPECT_EQ(streamer.currentVolume(), 0.5f);
+    output.open();
+    streamer.unpause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamer.isIdle(); }, 10000));
+    EXPECT_EQ(output.volumes().last(), 0.25f);
+    EXPECT_EQ(output.bytes(), TestMedia::signal(recipe));
 }
 
 namespace {
@@ -487,13 +709,16 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
 {
     const QByteArray garbage(200000, '\x33');
     const QByteArray ogg = TestMedia::bytes({"ogg", 1.0});
+    const QByteArray flac = TestMedia::bytes({"flac", 1.0});
+    ASSERT_FALSE(flac.contains("\r\n\r\n"));
     const struct {
         const char* name;
         char format;
         QByteArray body;
         int status;
         int failure;
-        uint32_t hint = 0;  // a file type given to the parser in place of the format letter's
+        uint32_t hint = 0;     // a file type given to the parser in place of the format letter's
+        QByteArray header{};  // in place of the captured server's
     } cases[] = {
         {"an error page", 'f', "<html>Not found</html>", 404, AudioStreamer::AudioDataNotFound},
         {"flac garbage", 'f', garbage, 200, AudioStreamer::AudioDataNotFound},
@@ -504,6 +729,9 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         {"vorbis of 200 channels", 'o', withChannelCount(ogg, 200), 200, AudioStreamer::AudioDataNotFound},
         {"mp3 garbage", 'm', QByteArray(3 << 20, '\x5a'), 200, AudioStreamer::FileStreamParseBytesFailed},
         {"an empty body", 'm', QByteArray(), 200, AudioStreamer::AudioDataNotFound},
+        // Only CR LF ends a header line: the whole stream is taken for its header.
+        {"a header ended by LF LF", 'f', flac, 200, AudioStreamer::AudioDataNotFound, 0,
+         "HTTP/1.1 200 OK\nContent-Type: audio/x-flac\n\n"},
         // The parser names no packet size: packets of 4096 frames overflow its 2048-byte buffers.
         {"apple lossless in caf", 'l', TestMedia::bytes({"alac-caf", 1.0}), 200, AudioStreamer::AudioBufferTooSmall,
          AudioFileType::CAF},
@@ -511,7 +739,7 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureAll capture;
-        source_.setReply({AudioSourceDouble::replyHeader("audio/x-flac", c.status), c.body, {}});
+        source_.setReply({c.header.isEmpty() ? AudioSourceDouble::replyHeader("audio/x-flac", c.status) : c.header, c.body, {}});
         states_.clear();
         point(c.format);
         if (c.hint)

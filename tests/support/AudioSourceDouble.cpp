@@ -12,11 +12,16 @@ AudioSourceDouble::AudioSourceDouble(quint16 port, QObject* parent)
 
 AudioSourceDouble::~AudioSourceDouble() { dropConnections(); }
 
-bool AudioSourceDouble::listen() { return server_->isListening() || server_->listen(QHostAddress::LocalHost, wantedPort_); }
+bool AudioSourceDouble::listen() { return listen(QStringLiteral("127.0.0.1")); }
+
+bool AudioSourceDouble::listen(const QString& loopbackAddress)
+{
+    return server_->isListening() || server_->listen(QHostAddress(loopbackAddress), wantedPort_);
+}
 
 quint16 AudioSourceDouble::port() const { return server_->serverPort(); }
 
-QString AudioSourceDouble::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+QString AudioSourceDouble::hostPort() const { return QStringLiteral("%1:%2").arg(server_->serverAddress().toString()).arg(port()); }
 
 QByteArray AudioSourceDouble::replyHeader(const QByteArray& contentType, int status)
 {

@@ -30,8 +30,10 @@ public:
     ~AudioSourceDouble() override;
 
     bool listen();
+    // On another loopback address than 127.0.0.1, where the server's own address is not.
+    bool listen(const QString& loopbackAddress);
     quint16 port() const;
-    QString hostPort() const;  // "127.0.0.1:<port>"
+    QString hostPort() const;  // "127.0.0.1:<port>", or the address it listens on
 
     // The header the captured server sent before an audio body.
     static QByteArray replyHeader(const QByteArray& contentType, int status = 200);

@@ -54,11 +54,16 @@ SlimProtoDouble::~SlimProtoDouble()
     }
 }
 
-bool SlimProtoDouble::listen() { return server_->isListening() || server_->listen(QHostAddress::LocalHost, wantedPort_); }
+bool SlimProtoDouble::listen() { return listen(QStringLiteral("127.0.0.1")); }
+
+bool SlimProtoDouble::listen(const QString& loopbackAddress)
+{
+    return server_->isListening() || server_->listen(QHostAddress(loopbackAddress), wantedPort_);
+}
 
 quint16 SlimProtoDouble::port() const { return server_->serverPort(); }
 
-QString SlimProtoDouble::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+QString SlimProtoDouble::hostPort() const { return QStringLiteral("%1:%2").arg(server_->serverAddress().toString()).arg(port()); }
 
 QList<QByteArray> SlimProtoDouble::capturedGreeting()
 {

@@ -61,8 +61,10 @@ public:
     ~SlimProtoDouble() override;
 
     bool listen();
+    // On another loopback address than 127.0.0.1.
+    bool listen(const QString& loopbackAddress);
     quint16 port() const;
-    QString hostPort() const;  // "127.0.0.1:<port>"
+    QString hostPort() const;  // "127.0.0.1:<port>", or the address it listens on
 
     // Frames sent to every player right after its HELO (none unless set).
     void setGreeting(const QList<QByteArray>& frames) { greeting_ = frames; }
