@@ -6,9 +6,12 @@
 
 ZVSlideIn::ZVSlideIn(qreal height) : ViewController(nullptr), height_(height)
 {
-    // The call that would free it went with the clock (tests switch clocks): it goes now
-    // rather than stay for good.
-    connect(&Scheduler::instance(), &Scheduler::pendingDropped, this, [this] { delete this; });
+    // Only tests switch clocks. One whose timer or release goes with the old clock would stay
+    // for good: it goes now. One that waits for no call (a shown overlay) stays as it is.
+    connect(&Scheduler::instance(), &Scheduler::aboutToDropPending, this, [this] {
+        if (Scheduler::instance().hasPending(this))
+            delete this;
+    });
 }
 
 ZVSlideIn::~ZVSlideIn() { Scheduler::instance().cancelAll(this); }

@@ -2,8 +2,9 @@
 // over its content: a strip as wide as the orientation (480 points in
 // landscape, 320 otherwise) that slides down into place, slides out beyond
 // the top edge and then frees itself. It owns itself once made: its creator
-// adds the view to a view of its own and never frees it. It also goes when the
-// scheduler drops the call that was to free it.
+// adds the view to a view of its own and never frees it. It also goes at once
+// when the scheduler drops a call it was waiting for (the banner's timer, the
+// release after the exit) with a clock a test switches; without one it stays.
 #pragma once
 
 #include "ViewController.h"

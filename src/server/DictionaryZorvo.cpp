@@ -5,8 +5,8 @@
 
 QString textForm(const Value& v)
 {
-    if (v.isNull())
-        return QString();
+    if (v.isDict() || v.isList())
+        return v.debugText();
     return v.toString();
 }
 

@@ -9,7 +9,7 @@
 #include <QString>
 
 Value nonNullObjextForKey(const Dict& d, const QString& key);
-QString stringForKey(const Dict& d, const QString& key);   // text form of numbers, "1"/"0" for booleans
+QString stringForKey(const Dict& d, const QString& key);   // strings as they are, else their text form
 Value numForKey(const Dict& d, const QString& key);        // numbers only
 Value intNumForKey(const Dict& d, const QString& key);     // numbers, or a string's leading integer
 int64_t intForKey(const Dict& d, const QString& key);      // 0 when absent or not a number/string
@@ -22,7 +22,8 @@ Value objectForCaseInsensitiveKey(const Dict& d, const QString& key);
 Value nonNullObjextForCaseInsensitiveKey(const Dict& d, const QString& key);
 QString stringForCaseInsensitiveKey(const Dict& d, const QString& key);
 
-// The text form of a value as a string placeholder prints it: 3, 1.5, "1"/"0".
+// The text form of a value as a string placeholder prints it: 3, 1.5, "1"/"0", and a
+// dictionary or a list as its compact JSON; none for null.
 QString textForm(const Value& v);
 // Leading integer of a text: optional white space, sign and digits; 0 when none.
 int64_t leadingInteger(const QString& s);

@@ -305,8 +305,24 @@ void ZVJSONRPCRequest::responseArrived()
         return;
     }
     // One error, and the body of the refusal never reaches an action.
-    if (status_ != 200)
+    if (status_ != 200) {
         fail(ZVRequestOutcome::httpStatusError(status_));
+        return;
+    }
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxReplyBytes_)
+        fail(ZVRequestOutcome::connectError(QStringLiteral("reply body of %1 bytes, dropped").arg(length.toLongLong()), status_));
+}
+
+bool ZVJSONRPCRequest::takeReplyBytes()
+{
+    // Looked at before it is read: what is past the limit is never copied.
+    if (replyBody_.size() + reply_->bytesAvailable() > maxReplyBytes_) {
+        fail(ZVRequestOutcome::connectError(QStringLiteral("reply body past %1 bytes, dropped").arg(maxReplyBytes_), status_));
+        return false;
+    }
+    replyBody_ += reply_->readAll();
+    return true;
 }
 
 void ZVJSONRPCRequest::dataArrived()
@@ -314,9 +330,8 @@ void ZVJSONRPCRequest::dataArrived()
     if (!reply_)
         return;
     responseArrived();
-    if (!reply_)
+    if (!reply_ || !takeReplyBytes())
         return;
-    replyBody_ += reply_->readAll();
     armIdleTimeout();
 }
 
@@ -333,7 +348,8 @@ void ZVJSONRPCRequest::transferFinished()
         fail(ZVRequestOutcome::connectError(why, status_));
         return;
     }
-    replyBody_ += reply_->readAll();
+    if (!takeReplyBytes())
+        return;
     const QByteArray body = std::exchange(replyBody_, QByteArray());
     dropTransfer();
     if (syncSink_) {

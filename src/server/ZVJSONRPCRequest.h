@@ -39,6 +39,9 @@ public:
     // Without a byte for this long a transfer fails (the platform's default).
     static constexpr double kIdleTimeout = 60.0;
     static constexpr int kMaxRedirects = 8;
+    // A reply body past this is garbage (a real one, a big library's page or a large cover, is
+    // far smaller): twice the largest body the stream takes, the largest cover the disk cache keeps.
+    static constexpr qint64 kMaxReplyBytes = 16 << 20;
 
     // A persistent request. The fragment is the command words (a list, or the
     // JSON text of one) or a menu command {"cmd": [...], "params": {...}}.
@@ -61,6 +64,10 @@ public:
     SyncReply syncCall();
     // No action is performed any more; a running transfer is dropped.
     virtual void cancel();
+
+    // Past this many bytes a reply fails as a dropped connection does, and nothing of it is kept.
+    void setMaxReplyBytes(qint64 bytes) { maxReplyBytes_ = bytes; }
+    qint64 maxReplyBytes() const { return maxReplyBytes_; }
 
     bool busy() const { return busy_; }
     void setBusy(bool busy) { busy_ = busy; }
@@ -158,6 +165,8 @@ private:
     void startTransfer(const QUrl& url);
     void responseArrived();
     void dataArrived();
+    // Appends what the reply holds; false, with the request failed, past the largest reply.
+    bool takeReplyBytes();
     void transferFinished();
     void meetChallenge(const QByteArray& field);
     void answerChallenge(const QUrl& url, const std::optional<Credential>& credential);
@@ -192,6 +201,7 @@ private:
     HttpCall sending_;
     QByteArray sendingBody_;
     QByteArray replyBody_;
+    qint64 maxReplyBytes_ = kMaxReplyBytes;
     bool responseSeen_ = false;
     int status_ = 0;
     int redirects_ = 0;

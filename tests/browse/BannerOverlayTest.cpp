@@ -1,7 +1,7 @@
 // The error banner and the cache-progress overlay on a screen in the window:
 // their width by orientation, where they slide to and from, the banner's
 // 15 s, the overlay telling its delegate first, and both freeing themselves
-// (also when the clock drops the calls that were to free them).
+// (at once when a test's clock switch drops the calls they wait for).
 #include "UiTestSupport.h"
 
 #include "Label.h"
@@ -9,6 +9,7 @@
 #include "Scheduler.h"
 #include "ZVCacheProgress.h"
 #include "ZVError.h"
+#include "ZVShowBriefly.h"
 
 using namespace ui_test;
 
@@ -106,19 +107,39 @@ TEST_F(BannerOverlayTest, ABannerWhoseScreenWentStillLeavesAndFreesItselfOnTime)
     EXPECT_FALSE(banner);
 }
 
-// The calls that were to free them go with the clock (a test's clock at its end): the
-// banner and the overlay go then too, rather than stay for good.
-TEST_F(BannerOverlayTest, ABannerAndAnOverlayGoWhenTheClockDropsTheirCalls)
+// Only a test switches clocks. What waits for a call of its own that goes with the old
+// clock goes too, rather than stay for good; a shown overlay waits for none and stays.
+TEST_F(BannerOverlayTest, AClockSwitchTakesOnlyTheSlideInsWhoseCallsItDrops)
 {
     QPointer<ZVError> banner = ZVError::show(QStringLiteral("Shown"), content());
-    QPointer<ZVCacheProgress> overlay = ZVCacheProgress::show(QString(), 64, content());
+    QPointer<ZVShowBriefly> message = ZVShowBriefly::initWithString(QStringLiteral("Brief"));
+    content()->addSubview(message->view());
     QPointer<ZVError> leaving = ZVError::show(QStringLiteral("Leaving"), content());
     leaving->dismissMe();
+    QPointer<ZVCacheProgress> leavingOverlay = ZVCacheProgress::show(QString(), 64, content());
+    leavingOverlay->dismissMe();
+    Delegate delegate;
+    QPointer<ZVCacheProgress> overlay = ZVCacheProgress::show(QString(), 64, content());
+    overlay->setDelegate(&delegate);
+
     clock_ = &Scheduler::useManualClock();
+    settle();
     EXPECT_FALSE(banner);
-    EXPECT_FALSE(overlay);
+    EXPECT_FALSE(message);
     EXPECT_FALSE(leaving);
-    EXPECT_EQ(content()->subviews().size(), 0);
+    EXPECT_FALSE(leavingOverlay);
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->isLeaving());
+    EXPECT_TRUE(delegate.told.isEmpty());
+    ASSERT_EQ(content()->subviews().size(), 1);
+    EXPECT_EQ(content()->subviews().at(0), overlay->view());
+
+    // It leaves as ever, on the new clock.
+    overlay->dismissMe();
+    EXPECT_EQ(delegate.told, QList<ZVCacheProgress*>{overlay.data()});
+    after(ZVSlideIn::kFreeAfter);
+    EXPECT_FALSE(overlay);
+    EXPECT_TRUE(content()->subviews().isEmpty());
 }
 
 TEST_F(BannerOverlayTest, TheOverlayShowsTheDefaultTextAndItsProgress)

@@ -83,6 +83,10 @@ TEST(Value, TextFormsAndNumbersFromStrings)
     EXPECT_EQ(Value(false).toString(), QStringLiteral("0"));
     EXPECT_EQ(Value(12.0).toString(), QStringLiteral("12"));
     EXPECT_EQ(Value(4.471).toString(), QStringLiteral("4.471"));
+    // A field that should be a text and comes as a list or a dictionary reads as none.
+    EXPECT_TRUE(Value(List{1, "a"}).toString().isEmpty());
+    EXPECT_TRUE(Value(Dict{{"a", 1}}).toString().isEmpty());
+    EXPECT_TRUE(Value().toString().isNull());
     EXPECT_EQ(Value(QStringLiteral("9000")).toInt(), 9000);
     EXPECT_EQ(Value(QStringLiteral("12abc")).toInt(), 12);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("5.5")).toDouble(), 5.5);

@@ -24,6 +24,8 @@ TEST(DictionaryGetters, TableOfTypes)
     EXPECT_EQ(stringForKey(d, QStringLiteral("n")), QStringLiteral("7"));
     EXPECT_EQ(stringForKey(d, QStringLiteral("f")), QStringLiteral("1.5"));
     EXPECT_EQ(stringForKey(d, QStringLiteral("b")), QStringLiteral("1"));
+    EXPECT_EQ(stringForKey(d, QStringLiteral("list")), QStringLiteral("[1]"));
+    EXPECT_EQ(stringForKey(d, QStringLiteral("dict")), QStringLiteral("{}"));
     EXPECT_TRUE(stringForKey(d, QStringLiteral("null")).isNull());
     EXPECT_TRUE(nonNullObjextForKey(d, QStringLiteral("null")).isNull());
     EXPECT_TRUE(numForKey(d, QStringLiteral("s")).isNull());

@@ -83,6 +83,23 @@ TEST_F(RequestsTest, BytesThatAreNoImage)
     EXPECT_TRUE(withoutError.images[0].isNull());
 }
 
+TEST_F(RequestsTest, AnImageThatNeverEndsFailsAsADroppedConnectionDoes)
+{
+    double_.http().route("/covers/endless",
+                         [](HttpDoubleConnection& c, const RecordedRequest&) { c.replyEndlessly(200, {}, "image/jpeg"); });
+    Listener listener;
+    ZVImageLoader* loader = ZVImageLoader::ImageLoaderWithServer(offline(), "/covers/endless");
+    loader->setMaxReplyBytes(kSmallReplyLimit);
+    loader->setTarget(&listener, listener.image(), listener.error());
+    loader->call();
+    ASSERT_TRUE(heardAtLeast(listener, 1));
+    EXPECT_EQ(listener.errors, QStringList{"[CONN] Connect error."});
+    EXPECT_EQ(listener.errorRequests, QList<QObject*>{loader});
+    EXPECT_TRUE(listener.images.isEmpty());
+    EXPECT_TRUE(heapEmpties());
+    EXPECT_TRUE(waitFor([&] { return double_.http().openConnections() == 0; }));
+}
+
 TEST_F(RequestsTest, AnAddressThatIsNotTheWebsIsNeverFetched)
 {
     Listener listener;

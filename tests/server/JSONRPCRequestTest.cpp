@@ -94,6 +94,73 @@ TEST_P(OutcomeTest, ReportsOnceAndNeverBoth)
 INSTANTIATE_TEST_SUITE_P(Replies, OutcomeTest, ::testing::ValuesIn(kOutcomes),
                          [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
+namespace {
+// The version reply padded with blanks to exactly that many bytes.
+QByteArray versionReplyOf(qsizetype bytes)
+{
+    QByteArray body = R"({"id":1,"result":{"_version":"8.3.0"}})";
+    body.append(bytes - body.size(), ' ');
+    return body;
+}
+
+struct SizeCase {
+    const char* name;
+    std::function<void(ServerDouble&)> script;
+    bool succeeds;
+    bool endless;  // the host would go on sending: the request must stop it
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+const SizeCase kSizes[] = {
+    {"AtTheLimit",
+     [](ServerDouble& d) { d.jsonrpc().setRawReply("version", 200, versionReplyOf(kSmallReplyLimit), "application/json"); }, true,
+     false},
+    {"OneBytePast",
+     [](ServerDouble& d) { d.jsonrpc().setRawReply("version", 200, versionReplyOf(kSmallReplyLimit + 1), "application/json"); },
+     false, false},
+    {"NeverEnding", [](ServerDouble& d) { d.jsonrpc().setEndless("version"); }, false, true},
+    // Known from the header: no byte of the body is waited for.
+    {"DeclaredPastTheLimit",
+     [](ServerDouble& d) {
+         d.jsonrpc().setEndless("version", {{"Content-Length", "1073741824"}});
+         d.http().splitNextReplyAfterHeader();
+     },
+     false, true},
+};
+}  // namespace
+
+class ReplySizeTest : public RequestsTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ReplySizeTest, PastTheLargestReplyTheRequestFailsAsADroppedConnectionDoes)
+{
+    const SizeCase& c = GetParam();
+    c.script(double_);
+    Listener listener;
+    ZVJSONRPCRequest request(offline(), nullptr, List{"version", "?"});
+    request.setMaxReplyBytes(kSmallReplyLimit);
+    request.setTarget(&listener, listener.result(), listener.error());
+    request.call();
+    ASSERT_TRUE(waitFor([&] { return !request.busy(); }));
+
+    if (c.succeeds) {
+        EXPECT_TRUE(listener.errors.isEmpty());
+        EXPECT_EQ(listener.results, (QList<Value>{Dict{{"_version", "8.3.0"}}}));
+        return;
+    }
+    EXPECT_EQ(listener.errors, QStringList{"[CONN] Connect error."});
+    EXPECT_EQ(listener.errorRequests, QList<QObject*>{&request});
+    EXPECT_TRUE(listener.results.isEmpty());
+    EXPECT_EQ(request.outcome().kind, K::ConnectError);
+    if (c.endless) {
+        // Stopped, not only ignored: the host sees the connection go.
+        EXPECT_TRUE(waitFor([&] { return double_.http().openConnections() == 0; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReplySizeTest, ::testing::ValuesIn(kSizes),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RequestsTest, ARefusalIsReportedAtItsHeaderAndItsBodyIsDropped)
 {
     double_.jsonrpc().setRawReply("version", 500, R"({"id":1,"result":{"_version":"8.3.0"}})", "application/json");

@@ -22,8 +22,21 @@ protected:
         // Only what the test sends from here on.
         players().setPushAfterCommands(false);
     }
-    // The commands sent since the last call, in the order of their ids, once all
-    // of them reached the double (separate POSTs may arrive in any order).
+    // The double as a new current server whose first status names this version (the
+    // version decides once), with the player found again on it.
+    void reconnectWithVersion(const QString& version)
+    {
+        ZVServer::resetForTests();
+        endOfPass();
+        server_ = open();
+        server_->updateServerCometCallback(Dict{{"data", Dict{{"version", version}}}});
+        ZVServer::setCurrentServer(server_);
+        ASSERT_TRUE(reach(ZVNotificationStream::Subscribed));
+        ASSERT_TRUE(waitFor([&] { return (p_ = ZVPlayer::findPlayer(kID)) != nullptr; }));
+        markNow();
+    }
+    // The commands the server sent since the last call, in the order of their ids, once
+    // all of them reached the double (separate POSTs may arrive in any order).
     QList<List> sentSince()
     {
         const int from = mark_;
@@ -33,7 +46,8 @@ protected:
             got.clear();
             for (const Dict& m : double_.cometd().messages()) {
                 const int id = int(m.value("id").toInt());
-                if (!m.value("channel").toString().startsWith("/slim/") || id <= from || id > mark_)
+                if (!m.value("channel").toString().startsWith("/slim/") || id <= from || id > mark_ ||
+                    m.value("clientId").toString() != server_->clientId())
                     continue;
                 const List request = m.value("data").toDict().value("request").toList();
                 EXPECT_EQ(request.at(0).toString(), kID);
@@ -61,7 +75,8 @@ TEST_F(PlayerCommandsTest, CommandWords)
         std::function<void(ZVPlayer&)> prepare;
         std::function<void(ZVPlayer&)> act;
         QList<List> words;
-        float volume;  // afterwards; negative: not looked at
+        float volume;                   // afterwards; negative: not looked at
+        const char* version = nullptr;  // the server's, when not the double's own (from here on)
     } cases[] = {
         {"volume rounds to the present one", [](ZVPlayer& p) { p.setVolume(45); }, [](ZVPlayer& p) { p.doVolume(45.4f); }, {}, 45.4f},
         {"volume above 100", [](ZVPlayer& p) { p.setVolume(80); }, [](ZVPlayer& p) { p.doVolume(100.6f); },
@@ -127,9 +142,14 @@ TEST_F(PlayerCommandsTest, CommandWords)
          {words({"playlist", "loadtracks", QStringLiteral("album.titlesearch=") + tricky}),
           words({"playlist", "inserttracks", "contributor.namesearch=x"})},
          -1},
+        // Last: the server changes.
+        {"mute of a muted player on a server before 7.4", [](ZVPlayer& p) { p.setMute(SyncedState::On); },
+         [](ZVPlayer& p) { p.doMute(true); }, {words({"mixer", "muting", 1})}, -1, "7.3.3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.version)
+            reconnectWithVersion(QString::fromUtf8(c.version));
         c.prepare(*p_);
         c.act(*p_);
         if (c.volume >= 0) {

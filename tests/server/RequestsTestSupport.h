@@ -14,6 +14,10 @@
 
 #include <QImage>
 
+// The largest reply a test's request keeps: small, so that a host that never stops costs
+// little, and more than one read holds.
+inline constexpr qint64 kSmallReplyLimit = 1 << 20;
+
 // The receiver of a request's actions.
 class Listener : public QObject {
 public:

@@ -135,6 +135,35 @@ void HttpDoubleConnection::writeChunk(const QByteArray& data) { write(chunk(data
 
 void HttpDoubleConnection::endChunked() { write("0\r\n\r\n"); }
 
+namespace {
+constexpr qsizetype kFillerBlock = 64 * 1024;
+constexpr quint64 kMostFiller = 32 << 20;
+}
+
+void HttpDoubleConnection::replyEndlessly(int status, const HeaderList& extra, const QByteArray& contentType)
+{
+    HeaderList fields{{"Content-Type", contentType}, {"Connection", "close"}};
+    fields += extra;
+    write(replyHeader(status, fields));
+    if (!socket_)
+        return;
+    connect(socket_, &QTcpSocket::bytesWritten, this, &HttpDoubleConnection::writeFiller);
+    writeFiller();
+}
+
+void HttpDoubleConnection::writeFiller()
+{
+    static const QByteArray block(kFillerBlock, ' ');
+    // A socket that takes a block at once says nothing more (it is inside its own
+    // signal here): blocks go on until the system holds what it can.
+    const auto mayWrite = [this] {
+        return socket_ && isOpen() && !silent_ && !writer_.isHolding() && socket_->bytesToWrite() < kFillerBlock &&
+               bytesWritten() < kMostFiller;
+    };
+    while (mayWrite())
+        write(block);
+}
+
 void HttpDoubleConnection::write(const QByteArray& bytes)
 {
     if (silent_)

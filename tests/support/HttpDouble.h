@@ -3,7 +3,7 @@
 // every request, routes it by path to a scripted handler, and can be told to
 // misbehave: writes cut at any byte and held until released, dropped
 // connections, connections refused for a while or closed as soon as they are
-// accepted, connections that go silent, Basic challenges.
+// accepted, connections that go silent, replies that never end, Basic challenges.
 #pragma once
 
 #include "ScriptedWriter.h"
@@ -58,6 +58,12 @@ public:
     void writeChunk(const QByteArray& data);
     void endChunked();
     static QByteArray chunk(const QByteArray& data);  // size line (upper-case hex), data, CRLF
+    // A reply whose body never ends: the header (no length unless the extra fields give
+    // one), then blank filler for as long as the peer reads, a block whenever the socket
+    // has sent what it held, so the double itself never holds more than a block or two.
+    // Past 32 MiB it stops writing and keeps the connection open: a peer that keeps
+    // everything costs a test that much at most, and still never sees an end.
+    void replyEndlessly(int status = 200, const HeaderList& extra = {}, const QByteArray& contentType = "application/json");
     // Closes once everything is written (held bytes included, once released).
     void closeWhenWritten();
     void abort();
@@ -71,6 +77,7 @@ public:
 private:
     friend class HttpDouble;
     void onReadyRead();
+    void writeFiller();
     QByteArray replyHeader(int status, const HeaderList& fields) const;
 
     HttpDouble& owner_;

@@ -58,6 +58,14 @@ void JsonRpcDouble::setHeld(const QString& command)
     script_.insert(command, s);
 }
 
+void JsonRpcDouble::setEndless(const QString& command, const HeaderList& extra)
+{
+    Script s;
+    s.kind = Script::Endless;
+    s.extra = extra;
+    script_.insert(command, s);
+}
+
 int JsonRpcDouble::releaseHeld() { return releaseHeldReplies(held_); }
 
 int JsonRpcDouble::heldCount() const { return int(held_.size()); }
@@ -139,6 +147,9 @@ void JsonRpcDouble::handle(HttpDoubleConnection& connection, const RecordedReque
         return;
     case Script::Held:
         held_.append({&connection, replyBody(body, QStringLiteral("result"), answer(command))});
+        return;
+    case Script::Endless:
+        connection.replyEndlessly(200, it->extra);
         return;
     }
 }

@@ -1,7 +1,8 @@
 // JsonRpcDouble: "/jsonrpc.js" of the loopback server double. Each command
 // is answered as the captured server answers it ({"id", "result", "method",
 // "params"} with the request's id and params echoed), or as scripted per
-// command: a result, an "error", any raw reply, or no reply at all (held).
+// command: a result, an "error", any raw reply, no reply at all (held), or
+// one that never ends.
 // Every command received is recorded.
 #pragma once
 
@@ -35,6 +36,8 @@ public:
     void setRawReply(const QString& command, int status, const QByteArray& body, const QByteArray& contentType = "text/html");
     // The request stays unanswered until released (or the connection drops).
     void setHeld(const QString& command);
+    // The reply's body never ends (the extra fields go into its header).
+    void setEndless(const QString& command, const HeaderList& extra = {});
     void clearScript(const QString& command) { script_.remove(command); }
     // Answers unscripted commands before the captures do; a null answer passes the command on.
     using Responder = std::function<Value(const QString& playerID, const List& words)>;
@@ -56,11 +59,12 @@ Q_SIGNALS:
 
 private:
     struct Script {
-        enum Kind { Result, Error, Raw, Held } kind = Result;
+        enum Kind { Result, Error, Raw, Held, Endless } kind = Result;
         Value value;
         int status = 200;
         QByteArray body;
         QByteArray contentType;
+        HeaderList extra;
     };
     void handle(HttpDoubleConnection& connection, const RecordedRequest& request);
     QByteArray replyBody(const Dict& request, const QString& key, const Value& value) const;

@@ -9,6 +9,8 @@
 #include "ZVDiskCoverCache.h"
 #include "ZVServer.h"
 
+static_assert(ZVDiskCoverCache::kMaxFileBytes <= ZVJSONRPCRequest::kMaxReplyBytes, "a cover the disk cache keeps can be fetched");
+
 namespace {
 const QString kLocalDelivery = QStringLiteral("localDelivery");
 

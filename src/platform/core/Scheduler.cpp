@@ -52,23 +52,23 @@ Scheduler& Scheduler::instance()
 ManualClock& Scheduler::useManualClock()
 {
     Scheduler& s = instance();
+    Q_EMIT s.aboutToDropPending();
     s.entries_.clear();
     auto clock = std::make_unique<ManualClock>(s);
     s.manual_ = clock.get();
     s.clock_ = std::move(clock);
     s.arm();
-    Q_EMIT s.pendingDropped();
     return *s.manual_;
 }
 
 void Scheduler::useSystemClock()
 {
     Scheduler& s = instance();
+    Q_EMIT s.aboutToDropPending();
     s.entries_.clear();
     s.manual_ = nullptr;
     s.clock_ = std::make_unique<SystemClock>();
     s.arm();
-    Q_EMIT s.pendingDropped();
 }
 
 Scheduler::Scheduler(QObject* parent) : QObject(parent), clock_(std::make_unique<SystemClock>()) {}
@@ -115,6 +115,12 @@ bool Scheduler::isPending(QObject* owner, const QString& name) const
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.owner == owner && (!e.hadOwner || e.owner) && e.name == name;
     });
+}
+
+bool Scheduler::hasPending(QObject* owner) const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.owner == owner && (!e.hadOwner || e.owner); });
 }
 
 int Scheduler::pendingCount() const

@@ -77,14 +77,16 @@ public:
     void cancel(QObject* owner, const QString& name);
     void cancelAll(QObject* owner);
     bool isPending(QObject* owner, const QString& name) const;
+    // Any call of the owner's, whatever its name.
+    bool hasPending(QObject* owner) const;
     int pendingCount() const;
     // "owner class: name" of every pending call, for diagnostics.
     QStringList pendingNames() const;
 
 Q_SIGNALS:
-    // The pending calls were dropped with the clock they were due on: what was waiting
-    // for one of them (an object that frees itself later, say) must not wait any more.
-    void pendingDropped();
+    // The clock is being switched (tests only) and its pending calls are about to be dropped
+    // with it: what waits for a call of its own (to free itself, say) must not wait any more.
+    void aboutToDropPending();
 
 private:
     struct Entry {

@@ -425,9 +425,6 @@ QString Value::toString() const
         return QString::number(std::get<int64_t>(v_));
     case Type::Double:
         return Json::numberText(std::get<double>(v_));
-    case Type::Dict:
-    case Type::List:
-        return debugText();
     default:
         return QString();
     }
