@@ -30,7 +30,8 @@ bool playFile(FileAudioStreamer& f)
 TEST(FilePlayback, PlaysByTheFilesExtension)
 {
     Log::setSink([](const QString&) {});
-    for (const TestMedia::Recipe& recipe : {TestMedia::Recipe{"wav", 1.0, 22050, 1, 16}, TestMedia::Recipe{"flac", 1.0}}) {
+    for (const TestMedia::Recipe& recipe :
+         {TestMedia::Recipe{"wav", 1.0, 22050, 1, 16}, TestMedia::Recipe{"flac", 1.0}, TestMedia::Recipe{"alac-caf", 1.0}}) {
         SCOPED_TRACE(recipe.kind.toStdString());
         CaptureAll capture;
         FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(recipe)));
@@ -99,6 +100,7 @@ const SeekCase seekCases[] = {
     {"apple lossless in m4a", {"alac-m4a", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},  // packets of 4096
     {"aiff", {"aiff", 2.5}, 0, false, true, 44100 * 4, 0.001, 0},
     {"caf", {"caf", 2.5}, 0, false, false, 44100 * 4, 0.001, 0},
+    {"apple lossless in caf", {"alac-caf", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},  // packets of 4096
 };
 
 QByteArray reference(const SeekCase& c)
