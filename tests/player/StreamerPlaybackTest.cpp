@@ -14,6 +14,7 @@ struct Case {
     const char* pcmLetters;
     uint32_t hint;  // lossy kinds: the parser's hint for the reference decoding; 0: the signal itself
     bool raw;       // the body is the signal's bytes (PCM)
+    bool bigEndian = false;  // the body's samples, and so the output's, are big-endian (an AIFF source)
 };
 
 const Case cases[] = {
@@ -22,17 +23,26 @@ const Case cases[] = {
     {"flac 8-bit", {"flac", 1.0, 22050, 2, 8}, 'f', "????", 0, false},
     {"pcm 16-bit little-endian", {"raw", 2.0}, 'p', "1321", 0, true},
     {"pcm 24-bit mono 22050 Hz", {"raw", 1.0, 22050, 1, 24}, 'p', "2111", 0, true},
+    {"pcm 16-bit big-endian", {"raw", 1.0}, 'p', "1320", 0, true, true},
     {"mp3", {"mp3", 3.0}, 'm', "????", AudioFileType::MP3, false},
     {"aac in adts", {"aac-adts", 3.0}, 'a', "2???", AudioFileType::ADTS, false},
     {"aac in mp4", {"aac-m4a", 3.0}, 'a', "3???", AudioFileType::M4A, false},
     {"apple lossless", {"alac-m4a", 2.0}, 'l', "????", 0, false},
 };
 
+// The signal's 16-bit samples with their bytes swapped.
+QByteArray bigEndian(QByteArray samples)
+{
+    for (qsizetype i = 0; i + 1 < samples.size(); i += 2)
+        std::swap(samples[i], samples[i + 1]);
+    return samples;
+}
+
 QByteArray expected(const Case& c)
 {
     if (c.hint)
         return decodeWhole(TestMedia::bytes(c.media), c.hint);
-    return TestMedia::signal(c.media);
+    return c.bigEndian ? bigEndian(TestMedia::signal(c.media)) : TestMedia::signal(c.media);
 }
 
 }  // namespace
@@ -42,7 +52,7 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureAll capture;
-        const QByteArray body = c.raw ? TestMedia::signal(c.media) : TestMedia::bytes(c.media);
+        const QByteArray body = c.raw ? expected(c) : TestMedia::bytes(c.media);
         ASSERT_FALSE(body.isEmpty());
         source_.serve(body);
         // Cut mid-header, a byte into the body, mid-body, and a byte before the end.
@@ -55,6 +65,10 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
         ASSERT_FALSE(want.isEmpty());
         EXPECT_EQ(capture.bytes().size(), want.size());
         EXPECT_TRUE(capture.bytes() == want);
+        // The bytes pass unchanged: the output reads them in the byte order the stream names.
+        ASSERT_FALSE(capture.formats().isEmpty());
+        for (const PcmFormat& f : capture.formats())
+            EXPECT_EQ(f.bigEndian, c.bigEndian) << f.text().toStdString();
         EXPECT_EQ(streamer_.lastFailure(), 0);
     }
 }
