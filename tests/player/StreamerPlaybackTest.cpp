@@ -73,19 +73,38 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
     }
 }
 
+namespace {
+// Samples held at an end of the 16-bit range.
+int clipped(const QByteArray& pcm)
+{
+    int n = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
+        const int16_t v = int16_t(uint8_t(pcm[i]) | (uint8_t(pcm[i + 1]) << 8));
+        n += v == 32767 || v == -32768;
+    }
+    return n;
+}
+}  // namespace
+
 TEST_F(StreamerTest, OggVorbisIsWhatTheIntegerDecoderGivesForTheWholeFile)
 {
-    const TestMedia::Recipe recipe{"ogg", 3.0};
-    const QByteArray file = TestMedia::bytes(recipe);
-    source_.serve(file, "audio/x-ogg");
-    source_.splitAt({300, 5000, 5001});
-    point('o');
-    ASSERT_TRUE(playToEnd());
+    // The loud one's peaks lie beyond full scale: they are clipped, never wrapped round.
+    for (const char* kind : {"ogg", "ogg-loud"}) {
+        SCOPED_TRACE(kind);
+        CaptureAll capture;
+        const QByteArray file = TestMedia::bytes({kind, 3.0});
+        source_.serve(file, "audio/x-ogg");
+        source_.splitAt({300, 5000, 5001});
+        states_.clear();
+        point('o');
+        ASSERT_TRUE(playToEnd());
 
-    QByteArray reference = decodeOggWhole(file);
-    ASSERT_FALSE(reference.isEmpty());
-    EXPECT_EQ(capture_.bytes().size(), reference.size());
-    EXPECT_TRUE(capture_.bytes() == reference);
-    // And it is the tone it was made from: linked as the application is, the decoder is the integer one.
-    EXPECT_GT(toneShare(capture_.bytes(), 2, 44100, 440.0), 0.9);
+        QByteArray reference = decodeOggWhole(file);
+        ASSERT_FALSE(reference.isEmpty());
+        EXPECT_EQ(clipped(reference) > 0, QByteArray(kind) == "ogg-loud");
+        EXPECT_EQ(capture.bytes().size(), reference.size());
+        EXPECT_TRUE(capture.bytes() == reference);
+        // And it is the tone it was made from: linked as the application is, the decoder is the integer one.
+        EXPECT_GT(toneShare(capture.bytes(), 2, 44100, 440.0), 0.9);
+    }
 }
