@@ -15,12 +15,15 @@ struct Case {
     uint32_t hint;  // lossy kinds: the parser's hint for the reference decoding; 0: the signal itself
     bool raw;       // the body is the signal's bytes (PCM)
     bool bigEndian = false;  // the body's samples, and so the output's, are big-endian (an AIFF source)
+    int formats = 1;         // the formats the output plays in, one after the other
 };
 
 const Case cases[] = {
     {"flac 16-bit stereo", {"flac", 3.0}, 'f', "????", 0, false},
     {"flac 24-bit mono 48 kHz", {"flac", 2.0, 48000, 1, 24}, 'f', "????", 0, false},
     {"flac 8-bit", {"flac", 1.0, 22050, 2, 8}, 'f', "????", 0, false},
+    // Its frames at 22050 Hz in mono would be played as the first ones' 44100 Hz stereo.
+    {"flac changing its rate and channels mid-stream", {"flac-new-format", 1.0}, 'f', "????", 0, false, false, 2},
     {"pcm 16-bit little-endian", {"raw", 2.0}, 'p', "1321", 0, true},
     {"pcm 24-bit mono 22050 Hz", {"raw", 1.0, 22050, 1, 24}, 'p', "2111", 0, true},
     {"pcm 16-bit big-endian", {"raw", 1.0}, 'p', "1320", 0, true, true},
@@ -66,7 +69,7 @@ TEST_F(StreamerTest, EveryFormatReachesTheOutputExactly)
         EXPECT_EQ(capture.bytes().size(), want.size());
         EXPECT_TRUE(capture.bytes() == want);
         // The bytes pass unchanged: the output reads them in the byte order the stream names.
-        ASSERT_FALSE(capture.formats().isEmpty());
+        EXPECT_EQ(capture.formats().size(), c.formats);
         for (const PcmFormat& f : capture.formats())
             EXPECT_EQ(f.bigEndian, c.bigEndian) << f.text().toStdString();
         EXPECT_EQ(streamer_.lastFailure(), 0);

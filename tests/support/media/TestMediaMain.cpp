@@ -4,7 +4,7 @@
 // Apple Lossless (and AIFF and CAF) with FFmpeg's encoders and muxers, WAVE by hand.
 //
 //   kalvex_test_media KIND PATH [SECONDS [RATE [CHANNELS [BITS]]]]
-//   KIND: flac ogg ogg-chained ogg-chained-new-format ogg-loud mp3 mp3-vbr aac-adts aac-m4a aac-sbr-m4a
+//   KIND: flac flac-new-format ogg ogg-chained ogg-chained-new-format ogg-loud mp3 mp3-vbr aac-adts aac-m4a aac-sbr-m4a
 //         alac-m4a alac-m4a-tail alac-caf mp3-wav wav aiff caf raw
 // A lossless kind also writes PATH.raw: the signal's samples, little-endian.
 #include "TestSignal.h"
@@ -62,6 +62,47 @@ bool flac(const std::string& path, const Recipe& s)
     ok = FLAC__stream_encoder_finish(e) && ok;
     FLAC__stream_encoder_delete(e);
     return ok && writeRaw(path + ".raw", s);
+}
+
+bool readFile(const std::string& path, std::string* out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->append(buffer, n);
+    return std::fclose(f) == 0;
+}
+
+// A FLAC file whose frames change their format halfway: the recipe's frames, then those of
+// a second encoding at half the rate with the other channel count, without its own header.
+// PATH.raw holds both signals one after the other.
+bool flacNewFormat(const std::string& path, const Recipe& s)
+{
+    Recipe next = s;
+    next.rate = s.rate / 2;
+    next.channels = s.channels == 2 ? 1 : 2;
+    const std::string second = path + ".second";
+    std::string first, frames, raw, rawNext;
+    if (!flac(path, s) || !flac(second, next) || !readFile(path, &first) || !readFile(second, &frames) ||
+        !readFile(path + ".raw", &raw) || !readFile(second + ".raw", &rawNext))
+        return false;
+    // Past "fLaC" and the metadata blocks: a 4-byte header each (last-block flag, type, length).
+    size_t at = 4;
+    bool last = false;
+    while (!last && at + 4 <= frames.size()) {
+        last = uint8_t(frames[at]) & 0x80;
+        at += 4 + ((size_t(uint8_t(frames[at + 1])) << 16) | (size_t(uint8_t(frames[at + 2])) << 8) | uint8_t(frames[at + 3]));
+    }
+    std::remove(second.c_str());
+    std::remove((second + ".raw").c_str());
+    if (!last || at > frames.size())
+        return false;
+    first += frames.substr(at);
+    raw += rawNext;
+    return writeFile(path, first.data(), first.size()) && writeFile(path + ".raw", raw.data(), raw.size());
 }
 
 // One logical Vorbis stream appended to the file, the signal times the gain (past 2 it goes
@@ -341,6 +382,8 @@ int main(int argc, char** argv)
     bool ok = false;
     if (kind == "flac")
         ok = flac(path, s);
+    else if (kind == "flac-new-format")
+        ok = flacNewFormat(path, s);
     else if (kind == "ogg")
         ok = ogg(path, s, 1, false);
     else if (kind == "ogg-chained")
