@@ -22,6 +22,7 @@ const Case cases[] = {
     {"flac 16-bit stereo", {"flac", 3.0}, 'f', "????", 0, false},
     {"flac 24-bit mono 48 kHz", {"flac", 2.0, 48000, 1, 24}, 'f', "????", 0, false},
     {"flac 8-bit", {"flac", 1.0, 22050, 2, 8}, 'f', "????", 0, false},
+    {"flac 32-bit", {"flac", 1.0, 44100, 2, 32}, 'f', "????", 0, false},
     // Its frames at 22050 Hz in mono would be played as the first ones' 44100 Hz stereo.
     {"flac changing its rate and channels mid-stream", {"flac-new-format", 1.0}, 'f', "????", 0, false, false, 2},
     {"pcm 16-bit little-endian", {"raw", 2.0}, 'p', "1321", 0, true},
