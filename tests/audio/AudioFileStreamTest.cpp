@@ -18,6 +18,7 @@ const Kind kinds[] = {
     {"aac-m4a", AudioFileType::M4A, AudioFormat::MPEG4AAC},
     {"alac-m4a", AudioFileType::M4A, AudioFormat::AppleLossless},
     {"alac-m4a-tail", AudioFileType::M4A, AudioFormat::AppleLossless},
+    {"alac-caf", AudioFileType::CAF, AudioFormat::AppleLossless},
 };
 
 }  // namespace

@@ -5,10 +5,63 @@
 #include <condition_variable>
 #include <mutex>
 
+struct CaptureAll::Openings {
+    mutable std::mutex mutex;
+    QList<PcmFormat> formats;
+};
+
+namespace {
+// The capture output, with each opening's format noted.
+class NotingOutput final : public AudioOutput {
+public:
+    NotingOutput(std::unique_ptr<AudioOutput> inner, std::shared_ptr<CaptureAll::Openings> openings)
+        : inner_(std::move(inner)), openings_(std::move(openings))
+    {
+    }
+    QString name() const override { return inner_->name(); }
+    bool open(const PcmFormat& format, QString* error) override
+    {
+        {
+            std::lock_guard l(openings_->mutex);
+            openings_->formats.append(format);
+        }
+        return inner_->open(format, error);
+    }
+    bool write(const char* data, size_t size) override { return inner_->write(data, size); }
+    void setPaused(bool paused) override { inner_->setPaused(paused); }
+    void discard() override { inner_->discard(); }
+    void drain() override { inner_->drain(); }
+    double latency() const override { return inner_->latency(); }
+    void setVolume(float volume) override { inner_->setVolume(volume); }
+    void interrupt() override { inner_->interrupt(); }
+    void close() override { inner_->close(); }
+
+private:
+    std::unique_ptr<AudioOutput> inner_;
+    std::shared_ptr<CaptureAll::Openings> openings_;
+};
+}  // namespace
+
+CaptureAll::CaptureAll(PacedOutput::Pace pace) : openings_(std::make_shared<Openings>())
+{
+    path_ = dir_.filePath(QStringLiteral("capture-%1.pcm").arg(++count()));
+    const QString path = path_;
+    const std::shared_ptr<Openings> openings = openings_;
+    AudioOutputs::setFactory([path, pace, openings] {
+        return std::make_unique<NotingOutput>(std::make_unique<CaptureOutput>(path, pace), openings);
+    });
+}
+
 QByteArray CaptureAll::bytes() const
 {
     QFile f(path_);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<PcmFormat> CaptureAll::formats() const
+{
+    std::lock_guard l(openings_->mutex);
+    return openings_->formats;
 }
 
 struct GatedCapture::State {

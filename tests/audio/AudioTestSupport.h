@@ -9,26 +9,28 @@
 #include "PacedOutput.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-// Every output made while it lives writes to its file, as fast as fed (or at real-time pace).
+// Every output made while it lives writes to its file, as fast as fed (or at real-time pace),
+// and tells the formats it was opened in.
 class CaptureAll {
 public:
-    explicit CaptureAll(PacedOutput::Pace pace = PacedOutput::Pace::AsFed)
-    {
-        path_ = dir_.filePath(QStringLiteral("capture-%1.pcm").arg(++count()));
-        const QString path = path_;
-        AudioOutputs::setFactory([path, pace] { return std::make_unique<CaptureOutput>(path, pace); });
-    }
+    explicit CaptureAll(PacedOutput::Pace pace = PacedOutput::Pace::AsFed);
     ~CaptureAll() { AudioOutputs::setFactory({}); }
     QString path() const { return path_; }
     QByteArray bytes() const;
+    // Every opening of every output, in order.
+    QList<PcmFormat> formats() const;
+
+    struct Openings;
 
 private:
+    std::shared_ptr<Openings> openings_;
     static int& count()
     {
         static int n = 0;

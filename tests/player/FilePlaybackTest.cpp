@@ -15,22 +15,33 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
-bool playFile(FileAudioStreamer& f)
+// Started, then afterStart run, then on until its return to idle is announced (and so every
+// announcement before that one has come); true when it played on the way.
+bool playFile(FileAudioStreamer& f, const std::function<void()>& afterStart = {})
 {
     bool played = false;
-    QObject::connect(&f, &AudioStreamer::stateChanged, [&played](int s) { played = played || s == AudioStreamer::Playing; });
+    bool ended = false;
+    QObject context;
+    QObject::connect(&f, &AudioStreamer::stateChanged, &context, [&](int s) {
+        played = played || s == AudioStreamer::Playing;
+        ended = ended || s == AudioStreamer::Idle;
+    });
     f.start();
-    return QTest::qWaitFor([&] { return played && f.isIdle(); }, 20000);
+    if (afterStart)
+        afterStart();
+    return QTest::qWaitFor([&] { return ended; }, 20000) && played;
 }
 }
 
 TEST(FilePlayback, PlaysByTheFilesExtension)
 {
     Log::setSink([](const QString&) {});
-    for (const TestMedia::Recipe& recipe : {TestMedia::Recipe{"wav", 1.0, 22050, 1, 16}, TestMedia::Recipe{"flac", 1.0}}) {
+    for (const TestMedia::Recipe& recipe :
+         {TestMedia::Recipe{"wav", 1.0, 22050, 1, 16}, TestMedia::Recipe{"flac", 1.0}, TestMedia::Recipe{"alac-caf", 1.0}}) {
         SCOPED_TRACE(recipe.kind.toStdString());
         CaptureAll capture;
         FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(recipe)));
@@ -99,6 +110,10 @@ const SeekCase seekCases[] = {
     {"apple lossless in m4a", {"alac-m4a", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},  // packets of 4096
     {"aiff", {"aiff", 2.5}, 0, false, true, 44100 * 4, 0.001, 0},
     {"caf", {"caf", 2.5}, 0, false, false, 44100 * 4, 0.001, 0},
+    {"apple lossless in caf", {"alac-caf", 2.5}, 0, false, false, 44100 * 4, 0.1, 0},  // packets of 4096
+    // The file names the doubled rate of band replication: the reader's translation of the time
+    // lands at twice the time asked, the parser's exact offset (which wins) lands there.
+    {"he-aac in m4a", {"aac-sbr-m4a", 2.5}, AudioFileType::M4A, false, false, 44100 * 8, 0.05, -1},
 };
 
 QByteArray reference(const SeekCase& c)
@@ -146,29 +161,6 @@ void expectLanding(const SeekCase& c, const QByteArray& capture, double asked)
 }
 }  // namespace
 
-// Sought while it plays, each format goes on at the asked time.
-TEST(FilePlayback, ASeekLandsAtTheAskedTimeInEveryFormat)
-{
-    Log::setSink([](const QString&) {});
-    for (const SeekCase& c : seekCases) {
-        SCOPED_TRACE(c.name);
-        CaptureAll capture(PacedOutput::Pace::RealTime);
-        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
-        bool sought = false;
-        QObject::connect(&file, &AudioStreamer::stateChanged, [&](int s) {
-            if (s == AudioStreamer::Playing && !sought) {
-                sought = true;
-                file.seekToTime(2);
-            }
-        });
-        ASSERT_TRUE(playFile(file));
-        EXPECT_TRUE(sought);
-        expectLanding(c, capture.bytes(), 2.0);
-        EXPECT_EQ(file.lastFailure(), 0);
-    }
-    Log::setSink({});
-}
-
 namespace {
 // How a file's stream ended: the stop reason that came with its stop, and its failure.
 struct Ending {
@@ -176,8 +168,23 @@ struct Ending {
     int failure = -1;
 };
 
-// Played from the start, sought once it plays; the capture holds what came out.
-Ending playAndSeek(FileAudioStreamer& file, int seconds)
+// The output takes one write at a time until it holds at least so many bytes; the next write
+// then waits at its gate.
+bool letThrough(GatedCapture& output, qsizetype bytes)
+{
+    while (output.bytes().size() < bytes) {
+        const qsizetype before = output.bytes().size();
+        output.allowWrites(1);
+        if (!QTest::qWaitFor([&] { return output.bytes().size() > before && output.writeAtGate(); }, 10000))
+            return false;
+    }
+    return true;
+}
+
+// Played from the start and sought once it plays and some of its sound (a few frames, pages
+// or packets) has reached the output, which holds the rest until the seek has stopped the
+// old position's sound; the output then takes everything.
+Ending playAndSeek(FileAudioStreamer& file, GatedCapture& output, int seconds)
 {
     Ending ending;
     QObject observer;
@@ -187,20 +194,51 @@ Ending playAndSeek(FileAudioStreamer& file, int seconds)
             n.userInfo.value(QStringLiteral("stopReason")).toInt() == AudioStreamer::StoppingEOF)
             ending.stoppedAtTheEnd = true;
     });
+    bool playing = false;
     bool sought = false;
+    bool stoppedThere = false;  // a state the seek sets once the queue's stop has dropped the write at the gate
+    QStringList states;
     QObject::connect(&file, &AudioStreamer::stateChanged, &observer, [&](int s) {
-        if (s == AudioStreamer::Playing && !sought) {
-            sought = true;
-            file.seekToTime(seconds);
-        }
+        states << QString::number(s);
+        playing = playing || s == AudioStreamer::Playing;
+        stoppedThere = stoppedThere || (sought && (s == AudioStreamer::WaitingForData || s == AudioStreamer::Stopped));
     });
-    const bool ended = playFile(file);
+    const bool ended = playFile(file, [&] {
+        if (!QTest::qWaitFor([&] { return playing && output.writeAtGate(); }, 10000) || !letThrough(output, 64 << 10)) {
+            ADD_FAILURE() << "no sound before the seek: states " << states.join(u' ').toStdString() << ", failure "
+                          << file.lastFailure() << ", " << output.bytes().size() << " bytes taken, file "
+                          << file.fileURL().toLocalFile().toStdString();
+            return;
+        }
+        sought = true;
+        file.seekToTime(seconds);
+        const bool under = QTest::qWaitFor([&] { return stoppedThere; }, 10000);
+        output.open();
+        EXPECT_TRUE(under);
+    });
     NotificationCenter::defaultCenter().removeObserver(&observer);
-    EXPECT_TRUE(ended && sought);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(sought);
     ending.failure = file.lastFailure();
     return ending;
 }
 }  // namespace
+
+// Sought while it plays, each format goes on at the asked time.
+TEST(FilePlayback, ASeekLandsAtTheAskedTimeInEveryFormat)
+{
+    Log::setSink([](const QString&) {});
+    for (const SeekCase& c : seekCases) {
+        SCOPED_TRACE(c.name);
+        GatedCapture output;
+        FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
+        const Ending ending = playAndSeek(file, output, 2);
+        expectLanding(c, output.bytes(), 2.0);
+        EXPECT_EQ(ending.failure, 0);
+    }
+    Log::setSink({});
+}
+
 
 // A seek into the last fraction of a file plays that fraction; one past its end ends the
 // file as its own end does: no failure, nothing more played, never its start again.
@@ -212,19 +250,19 @@ TEST(FilePlayback, ASeekIntoTheLastSecondOrPastTheEndEndsTheFileAsItsEnd)
             SCOPED_TRACE(std::string(c.name) + ", into the last tenth of a second");
             SeekCase shorter = c;
             shorter.media.seconds = 2.1;
-            CaptureAll capture(PacedOutput::Pace::RealTime);
+            GatedCapture output;
             FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(shorter.media)));
-            const Ending ending = playAndSeek(file, 2);
-            expectLanding(shorter, capture.bytes(), 2.0);
+            const Ending ending = playAndSeek(file, output, 2);
+            expectLanding(shorter, output.bytes(), 2.0);
             EXPECT_EQ(ending.failure, 0);
             EXPECT_TRUE(ending.stoppedAtTheEnd);
         }
         for (const int past : {3, 60}) {
             SCOPED_TRACE(std::string(c.name) + ", past the end to " + std::to_string(past) + " s");
-            CaptureAll capture(PacedOutput::Pace::RealTime);
+            GatedCapture output;
             FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
-            const Ending ending = playAndSeek(file, past);
-            const QByteArray played = capture.bytes();
+            const Ending ending = playAndSeek(file, output, past);
+            const QByteArray played = output.bytes();
             const QByteArray want = reference(c);
             EXPECT_FALSE(played.isEmpty());
             EXPECT_LT(played.size(), want.size() / 2);
@@ -236,18 +274,17 @@ TEST(FilePlayback, ASeekIntoTheLastSecondOrPastTheEndEndsTheFileAsItsEnd)
     Log::setSink({});
 }
 
-// A seek to 0 reopens the file at its start (the answer of every reader for the time 0), and
-// the file plays from there to its end: for a reader's offset alone (FLAC, Ogg), one counted
-// over the frames (MP3) and the parser's exact one (MP4).
+// A seek to 0 reopens the file at its start, and the file plays from there to its end: for a
+// reader's offset alone (FLAC, Ogg), one counted over the frames (MP3) and an MP4's.
 TEST(FilePlayback, ASeekToTheStartPlaysTheFileAgain)
 {
     Log::setSink([](const QString&) {});
     for (const SeekCase& c : {seekCases[1], seekCases[2], seekCases[3], seekCases[7]}) {
         SCOPED_TRACE(c.name);
-        CaptureAll capture(PacedOutput::Pace::RealTime);
+        GatedCapture output;
         FileAudioStreamer file(QUrl::fromLocalFile(TestMedia::path(c.media)));
-        const Ending ending = playAndSeek(file, 0);
-        const Landing l = landingOf(capture.bytes(), reference(c), c.bytesPerSecond);
+        const Ending ending = playAndSeek(file, output, 0);
+        const Landing l = landingOf(output.bytes(), reference(c), c.bytesPerSecond);
         EXPECT_GT(l.cut, 0.0);  // some of it played before
         EXPECT_NEAR(l.seconds, 0.0, c.within);
         if (c.settles >= 0) {
@@ -296,11 +333,7 @@ TEST(FilePlayback, ASeekAskedBeforeTheFileIsOpenLandsThere)
                 ASSERT_TRUE(playFile(file));
                 EXPECT_LT(landingOf(capture.bytes(), reference(c), c.bytesPerSecond).cut, 0.001);  // nothing of the start
             } else {
-                bool played = false;
-                QObject::connect(&file, &AudioStreamer::stateChanged, [&played](int s) { played = played || s == AudioStreamer::Playing; });
-                file.start();
-                file.seekToTime(2);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return played && file.isIdle(); }, 20000));
+                ASSERT_TRUE(playFile(file, [&] { file.seekToTime(2); }));
             }
             expectLanding(c, capture.bytes(), 2.0);
             EXPECT_EQ(file.lastFailure(), 0);

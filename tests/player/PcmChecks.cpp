@@ -1,13 +1,21 @@
 #include "PcmChecks.h"
 
-#include "OGGReader.h"
-
 #include <ogg/ogg.h>
 #include <tremor/ivorbiscodec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+namespace {
+// The decoder's fixed point has 24 bits below 1.0: 9 of them go, and what lies beyond 16 bits
+// is held at the nearest end.
+int16_t sixteenBits(ogg_int32_t value)
+{
+    return int16_t(std::clamp<ogg_int32_t>(value >> 9, -32768, 32767));
+}
+}  // namespace
 
 bool forEachOggBlock(const QByteArray& file, const std::function<void(const char*, size_t)>& block)
 {
@@ -69,7 +77,7 @@ bool forEachOggBlock(const QByteArray& file, const std::function<void(const char
                 char* out = pcm.data();
                 for (int i = 0; i < n; ++i) {
                     for (int c = 0; c < vi.channels; ++c) {
-                        const int16_t v = OGGReader::toSample(samples[c][i]);
+                        const int16_t v = sixteenBits(samples[c][i]);
                         *out++ = char(v & 0xFF);
                         *out++ = char((v >> 8) & 0xFF);
                     }

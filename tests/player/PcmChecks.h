@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <functional>
 
-// Each block of 16-bit little-endian PCM as the integer decoder makes it (interleaved as the
-// stream's reader does), over every logical stream of the file; false when a header is bad.
+// Each block of 16-bit little-endian PCM as the integer decoder makes it (its fixed point cut
+// to 16 bits and clipped, interleaved as the stream's reader does), over every logical stream
+// of the file; false when a header is bad.
 bool forEachOggBlock(const QByteArray& file, const std::function<void(const char*, size_t)>& block);
 // 16-bit little-endian PCM of every logical stream of the Ogg Vorbis file, in order.
 QByteArray decodeOggWhole(const QByteArray& file);

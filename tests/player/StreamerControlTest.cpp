@@ -717,7 +717,6 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         QByteArray body;
         int status;
         int failure;
-        uint32_t hint = 0;     // a file type given to the parser in place of the format letter's
         QByteArray header{};  // in place of the captured server's
     } cases[] = {
         {"an error page", 'f', "<html>Not found</html>", 404, AudioStreamer::AudioDataNotFound},
@@ -730,11 +729,8 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         {"mp3 garbage", 'm', QByteArray(3 << 20, '\x5a'), 200, AudioStreamer::FileStreamParseBytesFailed},
         {"an empty body", 'm', QByteArray(), 200, AudioStreamer::AudioDataNotFound},
         // Only CR LF ends a header line: the whole stream is taken for its header.
-        {"a header ended by LF LF", 'f', flac, 200, AudioStreamer::AudioDataNotFound, 0,
+        {"a header ended by LF LF", 'f', flac, 200, AudioStreamer::AudioDataNotFound,
          "HTTP/1.1 200 OK\nContent-Type: audio/x-flac\n\n"},
-        // The parser names no packet size: packets of 4096 frames overflow its 2048-byte buffers.
-        {"apple lossless in caf", 'l', TestMedia::bytes({"alac-caf", 1.0}), 200, AudioStreamer::AudioBufferTooSmall,
-         AudioFileType::CAF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -742,13 +738,51 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
         source_.setReply({c.header.isEmpty() ? AudioSourceDouble::replyHeader("audio/x-flac", c.status) : c.header, c.body, {}});
         states_.clear();
         point(c.format);
-        if (c.hint)
-            streamer_.setFileTypeHint(c.hint);
         streamer_.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 20000));
         EXPECT_EQ(streamer_.lastFailure(), c.failure);
         EXPECT_TRUE(capture.bytes().isEmpty());
     }
+}
+
+namespace {
+// Hands on, for the first bytes, one Apple Lossless packet of 4000 bytes with no parser: a
+// compressed description names no packet size, so the buffers are 2048 bytes.
+class OversizedPacketReader final : public StreamReader {
+public:
+    void readFromStream(ReadStream& stream, long, StreamerFeed& feed) override
+    {
+        char bytes[2048];
+        if (readArrived(stream, feed, bytes, sizeof bytes) <= 0)
+            return;
+        StreamDescription d;
+        d.sampleRate = 44100;
+        d.formatID = AudioFormat::AppleLossless;
+        d.framesPerPacket = 4096;
+        d.channelsPerFrame = 2;
+        feed.setAudioDescription(d);
+        const QByteArray packet(4000, '\x11');
+        PacketDescription p;
+        p.dataByteSize = uint32_t(packet.size());
+        feed.handleAudioPackets(packet.constData(), p.dataByteSize, 1, &p);
+    }
+    bool needsFileReader() const override { return false; }
+    int getSeekOffset(const QString&, int) override { return 0; }
+    void resetStream() override {}
+    void endOfStream(ReadStream&, StreamerFeed&) override {}
+};
+}  // namespace
+
+TEST_F(StreamerTest, APacketLargerThanTheBuffersIsAFailure)
+{
+    CaptureAll capture;
+    source_.serve(QByteArray(10000, '\x22'));
+    point('l');
+    streamer_.setReader(std::make_unique<OversizedPacketReader>());
+    streamer_.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 10000));
+    EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioBufferTooSmall);
+    EXPECT_TRUE(capture.bytes().isEmpty());
 }
 
 TEST_F(StreamerTest, AnUnreachableStreamServerIsAFailure)

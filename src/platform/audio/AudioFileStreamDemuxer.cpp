@@ -129,15 +129,13 @@ public:
     {
         if (!context_ || packet < 0 || !byteOffset)
             return AudioStatus::Param;
-        AVStream* st = context_->streams[streamIndex_];
         if (indexed_) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, int(std::min<int64_t>(packet, sampleCount_ - 1)));
-            if (!e)
-                return AudioStatus::Param;
+            const int64_t count = int64_t(table_.size());
+            const Span& e = table_[size_t(std::min<int64_t>(packet, count - 1))];
             // Past the last packet nothing is left: the read position is where the last one ends.
-            const bool past = packet >= sampleCount_;
-            seekTarget_ = past ? e->pos + e->size : e->pos;
-            seekPacket_ = past ? sampleCount_ : int(packet);
+            const bool past = packet >= count;
+            seekTarget_ = past ? e.pos + e.size : e.pos;
+            seekPacket_ = past ? size_t(count) : size_t(packet);
             sought_ = true;
             *byteOffset = seekTarget_ - dataOffset_;
             if (estimated)
@@ -299,30 +297,70 @@ private:
             if (format_.formatID == 0)
                 return false;
         }
-        AVStream* st = context_->streams[streamIndex_];
-        sampleCount_ = avformat_index_get_entries_count(st);
-        indexed_ = mp4_ && sampleCount_ > 0;
+        dataOffset_ = avio_tell(context_->pb);
+        readPacketTable();
+        indexed_ = !table_.empty();
         if (indexed_) {
-            const AVIndexEntry* first = avformat_index_get_entry(st, 0);
-            dataOffset_ = first ? first->pos : 0;
+            dataOffset_ = table_.front().pos;
             uint64_t total = 0;
             uint32_t largest = 0;
-            for (int i = 0; i < sampleCount_; ++i) {
-                const AVIndexEntry* e = avformat_index_get_entry(st, i);
-                total += uint64_t(e->size);
-                largest = std::max<uint32_t>(largest, uint32_t(e->size));
+            for (const Span& e : table_) {
+                total += uint64_t(e.size);
+                largest = std::max<uint32_t>(largest, uint32_t(e.size));
             }
             audioDataByteCount_ = total;
             hasByteCount_ = true;
             packetSizeUpperBound_ = maximumPacketSize_ = largest;
         } else {
-            dataOffset_ = avio_tell(context_->pb);
             packetSizeUpperBound_ = maximumPacketSize_ = format_.isLinearPCM() ? format_.bytesPerPacket : 0;
             packet_ = av_packet_alloc();
             if (!packet_)
                 return false;
         }
         return true;
+    }
+
+    // The demuxer's index as packets in the file. MP4 names each packet's place and size; CAF's
+    // packet table gives only sizes, which the demuxer keeps as places from the audio's start.
+    void readPacketTable()
+    {
+        table_.clear();
+        if (format_.isLinearPCM())
+            return;
+        AVStream* st = context_->streams[streamIndex_];
+        const int count = avformat_index_get_entries_count(st);
+        if (count <= 0 || !(mp4_ || fileTypeHint() == AudioFileType::CAF))
+            return;
+        table_.reserve(size_t(count));
+        const AVIndexEntry* first = avformat_index_get_entry(st, 0);
+        const int64_t shift = !mp4_ && first && first->pos < dataOffset_ ? dataOffset_ : 0;
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            table_.push_back({e ? e->pos + shift : 0, e ? e->size : 0});
+        }
+        if (mp4_)
+            return;
+        const int64_t audioEnd = cafAudioEnd();
+        for (size_t i = 0; i < table_.size(); ++i) {
+            const int64_t next = i + 1 < table_.size() ? table_[i + 1].pos : audioEnd;
+            if (table_[i].size <= 0)
+                table_[i].size = std::max<int64_t>(0, next - table_[i].pos);
+        }
+    }
+
+    // Where a CAF file's audio ends: its data chunk's size, or the end of the file when that
+    // size is left open; the file's bytes are all here while the packet table is read.
+    int64_t cafAudioEnd() const
+    {
+        constexpr int64_t kChunkHead = 16;  // "data", its 64-bit size, the edit count
+        const int64_t head = dataOffset_ - kChunkHead - base_;
+        if (head >= 0 && head + kChunkHead <= data_.size() && std::memcmp(data_.constData() + head, "data", 4) == 0) {
+            const char* p = data_.constData() + head + 4;
+            const int64_t size = int64_t((uint64_t(readBE32(p)) << 32) | readBE32(p + 4));
+            if (size >= 4)
+                return dataOffset_ + size - 4;
+        }
+        return ended_ ? base_ + data_.size() : dataOffset_;
     }
 
     OSStatus pump()
@@ -353,32 +391,31 @@ private:
 
     OSStatus emitIndexed()
     {
-        AVStream* st = context_->streams[streamIndex_];
         const int64_t end = base_ + data_.size();
         QByteArray block;
         std::vector<PacketDescription> packets;
-        while (nextSample_ < sampleCount_) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, nextSample_);
-            if (!e || e->pos < base_ || e->size <= 0) {
+        while (nextSample_ < table_.size()) {
+            const Span& e = table_[nextSample_];
+            if (e.pos < base_ || e.size <= 0) {
                 ++nextSample_;  // not among the bytes here: passed over
                 continue;
             }
-            if (e->pos + e->size > end)
+            if (e.pos + e.size > end)
                 break;
             PacketDescription d;
             d.startOffset = block.size();
-            d.dataByteSize = uint32_t(e->size);
-            block.append(data_.constData() + (e->pos - base_), e->size);
+            d.dataByteSize = uint32_t(e.size);
+            block.append(data_.constData() + (e.pos - base_), qsizetype(e.size));
             packets.push_back(d);
             ++nextSample_;
         }
         if (!packets.empty())
             deliver(block, packets, 0);
         // Bytes before the next sample are no longer needed.
-        if (nextSample_ < sampleCount_) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, nextSample_);
-            if (e && e->pos > base_ && e->pos <= end)
-                dropBefore(e->pos);
+        if (nextSample_ < table_.size()) {
+            const int64_t next = table_[nextSample_].pos;
+            if (next > base_ && next <= end)
+                dropBefore(next);
         } else {
             dropBefore(end);
         }
@@ -438,11 +475,16 @@ private:
     AVIOContext* io_ = nullptr;
     AVPacket* packet_ = nullptr;
     int streamIndex_ = -1;
+    // Where each packet lies in the file, when the file has a table of them (MP4, CAF).
+    struct Span {
+        int64_t pos = 0;
+        int64_t size = 0;
+    };
+    std::vector<Span> table_;
     bool indexed_ = false;
-    int sampleCount_ = 0;
-    int nextSample_ = 0;
+    size_t nextSample_ = 0;
     int64_t seekTarget_ = 0;
-    int seekPacket_ = 0;
+    size_t seekPacket_ = 0;
     bool sought_ = false;
 };
 

@@ -61,6 +61,8 @@ QString extension(const QString& kind)
 {
     if (kind.startsWith(QLatin1String("ogg")))
         return QStringLiteral("ogg");
+    if (kind.startsWith(QLatin1String("flac")))
+        return QStringLiteral("flac");
     if (kind.endsWith(QLatin1String("m4a")) || kind.endsWith(QLatin1String("m4a-tail")))
         return QStringLiteral("m4a");
     if (kind == QLatin1String("aac-adts"))

@@ -4,7 +4,7 @@
 // Apple Lossless (and AIFF and CAF) with FFmpeg's encoders and muxers, WAVE by hand.
 //
 //   kalvex_test_media KIND PATH [SECONDS [RATE [CHANNELS [BITS]]]]
-//   KIND: flac ogg ogg-chained ogg-chained-new-format mp3 mp3-vbr aac-adts aac-m4a
+//   KIND: flac flac-new-format ogg ogg-chained ogg-chained-new-format ogg-loud mp3 mp3-vbr aac-adts aac-m4a aac-sbr-m4a
 //         alac-m4a alac-m4a-tail alac-caf mp3-wav wav aiff caf raw
 // A lossless kind also writes PATH.raw: the signal's samples, little-endian.
 #include "TestSignal.h"
@@ -64,8 +64,50 @@ bool flac(const std::string& path, const Recipe& s)
     return ok && writeRaw(path + ".raw", s);
 }
 
-// One logical Vorbis stream appended to the file.
-bool vorbisStream(FILE* out, const Recipe& s, int serial)
+bool readFile(const std::string& path, std::string* out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->append(buffer, n);
+    return std::fclose(f) == 0;
+}
+
+// A FLAC file whose frames change their format halfway: the recipe's frames, then those of
+// a second encoding at half the rate with the other channel count, without its own header.
+// PATH.raw holds both signals one after the other.
+bool flacNewFormat(const std::string& path, const Recipe& s)
+{
+    Recipe next = s;
+    next.rate = s.rate / 2;
+    next.channels = s.channels == 2 ? 1 : 2;
+    const std::string second = path + ".second";
+    std::string first, frames, raw, rawNext;
+    if (!flac(path, s) || !flac(second, next) || !readFile(path, &first) || !readFile(second, &frames) ||
+        !readFile(path + ".raw", &raw) || !readFile(second + ".raw", &rawNext))
+        return false;
+    // Past "fLaC" and the metadata blocks: a 4-byte header each (last-block flag, type, length).
+    size_t at = 4;
+    bool last = false;
+    while (!last && at + 4 <= frames.size()) {
+        last = uint8_t(frames[at]) & 0x80;
+        at += 4 + ((size_t(uint8_t(frames[at + 1])) << 16) | (size_t(uint8_t(frames[at + 2])) << 8) | uint8_t(frames[at + 3]));
+    }
+    std::remove(second.c_str());
+    std::remove((second + ".raw").c_str());
+    if (!last || at > frames.size())
+        return false;
+    first += frames.substr(at);
+    raw += rawNext;
+    return writeFile(path, first.data(), first.size()) && writeFile(path + ".raw", raw.data(), raw.size());
+}
+
+// One logical Vorbis stream appended to the file, the signal times the gain (past 2 it goes
+// beyond full scale, which a decoder then gives back beyond it too).
+bool vorbisStream(FILE* out, const Recipe& s, int serial, float gain = 1.0f)
 {
     const auto samples = TestSignal::samples(s.rate, s.channels, 16, s.seconds);
     vorbis_info vi;
@@ -101,7 +143,7 @@ bool vorbisStream(FILE* out, const Recipe& s, int serial)
         float** buffer = vorbis_analysis_buffer(&vd, int(n));
         for (size_t i = 0; i < n; ++i)
             for (int c = 0; c < s.channels; ++c)
-                buffer[c][i] = float(samples[(at + i) * size_t(s.channels) + size_t(c)]) / 32768.0f;
+                buffer[c][i] = gain * float(samples[(at + i) * size_t(s.channels) + size_t(c)]) / 32768.0f;
         vorbis_analysis_wrote(&vd, int(n));
         at += n;
         while (vorbis_analysis_blockout(&vd, &vb) == 1) {
@@ -159,10 +201,36 @@ std::vector<int32_t> burstThenFaint(std::vector<int32_t> samples, int rate, int 
     return samples;
 }
 
+// An AAC-LC configuration rewritten to announce spectral band replication explicitly (object
+// type 5, the output at twice the core's rate), as HE-AAC files do; the frames stay plain AAC,
+// which a decoder plays at the doubled rate.
+bool announceBandReplication(AVCodecParameters* par)
+{
+    if (par->extradata_size < 2)
+        return false;
+    const uint8_t* lc = par->extradata;
+    const int rateIndex = ((lc[0] & 0x07) << 1) | (lc[1] >> 7);
+    const int channels = (lc[1] >> 3) & 0x0F;
+    if ((lc[0] >> 3) != 2 || rateIndex < 3)
+        return false;
+    // 5 bits object type 5, 4 rate index, 4 channels, 4 doubled rate index, 5 object type 2, 3 zero.
+    const uint32_t bits = (5u << 27) | (uint32_t(rateIndex) << 23) | (uint32_t(channels) << 19) |
+                          (uint32_t(rateIndex - 3) << 15) | (2u << 10);
+    auto* config = static_cast<uint8_t*>(av_mallocz(4 + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!config)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        config[i] = uint8_t(bits >> (24 - 8 * i));
+    av_freep(&par->extradata);
+    par->extradata = config;
+    par->extradata_size = 4;
+    return true;
+}
+
 // FFmpeg: an encoder into a muxer, from the signal; a variable bit rate when bitRate is 0 and
 // the encoder has one (the signal then a burst, then faint).
 bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, const char* muxer, int bitRate, bool faststart,
-            bool variable = false)
+            bool variable = false, bool bandReplication = false)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec) {
@@ -194,6 +262,8 @@ bool ffmpeg(const std::string& path, const Recipe& s, const char* encoderName, c
     if (avcodec_open2(c, codec, nullptr) < 0)
         return false;
     avcodec_parameters_from_context(st->codecpar, c);
+    if (bandReplication && !announceBandReplication(st->codecpar))
+        return false;
     st->time_base = c->time_base;
     if (avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
@@ -312,12 +382,19 @@ int main(int argc, char** argv)
     bool ok = false;
     if (kind == "flac")
         ok = flac(path, s);
+    else if (kind == "flac-new-format")
+        ok = flacNewFormat(path, s);
     else if (kind == "ogg")
         ok = ogg(path, s, 1, false);
     else if (kind == "ogg-chained")
         ok = ogg(path, s, 2, false);
     else if (kind == "ogg-chained-new-format")
         ok = ogg(path, s, 2, true);
+    else if (kind == "ogg-loud") {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ok = out && vorbisStream(out, s, 1001, 2.5f);
+        ok = out && std::fclose(out) == 0 && ok;
+    }
     else if (kind == "mp3")
         ok = ffmpeg(path, s, "libmp3lame", "mp3", 128000, false);
     else if (kind == "mp3-vbr")
@@ -326,6 +403,11 @@ int main(int argc, char** argv)
         ok = ffmpeg(path, s, "aac", "adts", 128000, false);
     else if (kind == "aac-m4a")
         ok = ffmpeg(path, s, "aac", "ipod", 128000, true);
+    else if (kind == "aac-sbr-m4a") {
+        Recipe core = s;  // the core runs at half the rate asked for
+        core.rate = s.rate / 2;
+        ok = ffmpeg(path, core, "aac", "ipod", 64000, true, false, true);
+    }
     else if (kind == "alac-m4a")
         ok = ffmpeg(path, s, "alac", "ipod", 0, true) && writeRaw(path + ".raw", s);
     else if (kind == "alac-m4a-tail")
