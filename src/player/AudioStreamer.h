@@ -79,6 +79,10 @@ public:
     static constexpr int kNumAQBufs = 24;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr uint32_t kAQDefaultBufSize = 2048;
+    // A packet size named by the stream sizes the buffers, but never past this: a damaged
+    // file's table must not ask for gigabytes. Far above any real packet (a FLAC frame of
+    // 65535 samples in 8 channels of 32 bits is 2 MiB); a larger packet is code 21.
+    static constexpr uint32_t kAQMaxBufSize = 4u << 20;
     static constexpr int kPrimeBuffers = 23;
     // With every buffer queued, the receiving thread reads on once this many have played.
     static constexpr int kRefillBuffers = 6;

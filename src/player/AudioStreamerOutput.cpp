@@ -147,6 +147,7 @@ void AudioStreamer::createQueue(uint32_t packets, uint32_t bytes)
     }
     if (size > 0 && size < bytes && packets == bytes / size)
         size = bytes;
+    size = std::min(size, kAQMaxBufSize);
     // Linear PCM fills its buffers to the brim: whole frames, so that none is cut in two.
     if (asbd_.isLinearPCM() && asbd_.bytesPerFrame > 0)
         size = std::max(asbd_.bytesPerFrame, size / asbd_.bytesPerFrame * asbd_.bytesPerFrame);

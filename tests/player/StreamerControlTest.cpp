@@ -746,10 +746,11 @@ TEST_F(StreamerTest, FailuresEndTheStreamAndAreKept)
 }
 
 namespace {
-// Hands on, for the first bytes, one Apple Lossless packet of 4000 bytes with no parser: a
-// compressed description names no packet size, so the buffers are 2048 bytes.
+// Hands on, for the first bytes, one Apple Lossless packet with no parser: the description's
+// packet size, if any, sizes the buffers (a compressed one names none: 2048 bytes).
 class OversizedPacketReader final : public StreamReader {
 public:
+    OversizedPacketReader(uint32_t bytesPerPacket, int packetBytes) : bytesPerPacket_(bytesPerPacket), packetBytes_(packetBytes) {}
     void readFromStream(ReadStream& stream, long, StreamerFeed& feed) override
     {
         char bytes[2048];
@@ -760,8 +761,9 @@ public:
         d.formatID = AudioFormat::AppleLossless;
         d.framesPerPacket = 4096;
         d.channelsPerFrame = 2;
+        d.bytesPerPacket = bytesPerPacket_;
         feed.setAudioDescription(d);
-        const QByteArray packet(4000, '\x11');
+        const QByteArray packet(packetBytes_, '\x11');
         PacketDescription p;
         p.dataByteSize = uint32_t(packet.size());
         feed.handleAudioPackets(packet.constData(), p.dataByteSize, 1, &p);
@@ -770,19 +772,36 @@ public:
     int getSeekOffset(const QString&, int) override { return 0; }
     void resetStream() override {}
     void endOfStream(ReadStream&, StreamerFeed&) override {}
+
+private:
+    uint32_t bytesPerPacket_;
+    int packetBytes_;
 };
 }  // namespace
 
 TEST_F(StreamerTest, APacketLargerThanTheBuffersIsAFailure)
 {
-    CaptureAll capture;
-    source_.serve(QByteArray(10000, '\x22'));
-    point('l');
-    streamer_.setReader(std::make_unique<OversizedPacketReader>());
-    streamer_.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 10000));
-    EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioBufferTooSmall);
-    EXPECT_TRUE(capture.bytes().isEmpty());
+    const struct {
+        const char* name;
+        uint32_t bytesPerPacket;
+        int packetBytes;
+    } cases[] = {
+        {"no packet size named", 0, 4000},
+        // Named, but past what the buffers are ever made: not 24 buffers of 64 MiB.
+        {"a packet size past the largest buffers", 64u << 20, int(AudioStreamer::kAQMaxBufSize) + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureAll capture;
+        source_.serve(QByteArray(10000, '\x22'));
+        states_.clear();
+        point('l');
+        streamer_.setReader(std::make_unique<OversizedPacketReader>(c.bytesPerPacket, c.packetBytes));
+        streamer_.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states_.contains(AudioStreamer::Idle); }, 10000));
+        EXPECT_EQ(streamer_.lastFailure(), AudioStreamer::AudioBufferTooSmall);
+        EXPECT_TRUE(capture.bytes().isEmpty());
+    }
 }
 
 TEST_F(StreamerTest, AnUnreachableStreamServerIsAFailure)
