@@ -324,6 +324,12 @@ void AudioStreamer::interruptPass()
     wakeWaiters();
 }
 
+void AudioStreamer::notifyBufferWaiters()
+{
+    { std::lock_guard b(queueBuffersMutex_); }
+    queueBufferReadyCondition_.notify_all();
+}
+
 void AudioStreamer::wakeWaiters()
 {
     std::lock_guard l(lock_);
@@ -333,7 +339,7 @@ void AudioStreamer::wakeWaiters()
         opening_->cancel();
     if (runLoop_)
         runLoop_->wake();
-    queueBufferReadyCondition_.notify_all();
+    notifyBufferWaiters();
 }
 
 // --- Control ----------------------------------------------------------------------------------------
@@ -439,7 +445,7 @@ void AudioStreamer::pause()
     }
     pausedInTail_ = tail;
     setState(Paused);
-    queueBufferReadyCondition_.notify_all();  // what has played is refilled now
+    notifyBufferWaiters();  // what has played is refilled now
 }
 
 void AudioStreamer::unpause()
@@ -637,7 +643,7 @@ void AudioStreamer::queueRunningChanged()
     queueEventPending_ = true;
     if (runLoop_)
         runLoop_->wake();
-    queueBufferReadyCondition_.notify_all();
+    notifyBufferWaiters();
 }
 
 void AudioStreamer::handleQueueEvents()

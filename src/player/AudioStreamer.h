@@ -229,6 +229,9 @@ private:
     void cleanUp();
     void joinThread();
     void wakeWaiters();
+    // Wakes the receiving thread where it waits for a buffer. What changed must be set before:
+    // passing through the buffers' mutex means a waiter either sees it or is woken.
+    void notifyBufferWaiters();
     void handleEndOfStream(ReadStream& stream);
     void skipReplyHeader(ReadStream& stream);
     // The running state of the queue changed (from any thread): handled by the receiving thread.

@@ -280,12 +280,14 @@ void AudioStreamer::enqueueBuffer()
         return !inuse_[waitFor] && (buffersUsed_ <= kNumAQBufs - kRefillBuffers || state_.load() != Playing);
     };
     while (!refilling() && !cancelled_ && !passInterrupted_) {
-        queueBufferReadyCondition_.wait(b);
+        // An event that came before the wait is handled now, not at the next buffer's return.
         if (queueEventPending_) {
             b.unlock();
             handleQueueEvents();
             b.lock();
+            continue;
         }
+        queueBufferReadyCondition_.wait(b);
     }
 }
 
@@ -317,7 +319,7 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer)
         // Recorded by the receiving thread: this may be the queue's own thread.
         pendingFailure_ = AudioQueueBufferMismatch;
         queueEventPending_ = true;
-        queueBufferReadyCondition_.notify_all();
+        notifyBufferWaiters();
         return;
     }
     const size_t index = size_t(it - audioQueueBuffer_.begin());
@@ -332,7 +334,7 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer)
         refill = buffersUsed_ <= kNumAQBufs - kRefillBuffers;
     }
     if (refill)
-        queueBufferReadyCondition_.notify_all();
+        queueBufferReadyCondition_.notify_all();  // changed under the mutex
 }
 
 void AudioStreamer::releaseAllBuffers()
@@ -343,7 +345,7 @@ void AudioStreamer::releaseAllBuffers()
         buffersUsed_ = 0;
         bytesQueued_ = 0;
     }
-    queueBufferReadyCondition_.notify_all();
+    queueBufferReadyCondition_.notify_all();  // changed under the mutex
 }
 
 void AudioStreamer::retireQueue()
